@@ -1,0 +1,40 @@
+// The one interface between the virtual PC and its presentation. A backend is given the screen
+// to show and gives back keys; it decides nothing about screens.
+//
+// Call protocol:
+//   - `present(screen)` before each key poll; the backend may skip work when
+//     `screen.generation()` has not changed since the last call.
+//   - `poll_key()` returns one raw key ("" none, one byte, or "\0" + scan code) with letters as
+//     typed, Shift included; it waits up to a few milliseconds when none is there. A headless
+//     backend whose key script ran out throws ProgramExit{3} after writing the screen and
+//     "--- keys exhausted"; a bad script throws ProgramExit{2} after its message.
+//   - `dump(screen)` writes the screen to the transcript (headless) or does nothing.
+//   - `note(line)` writes one transcript line ("--- start ...", "--- exit ..."), or nothing.
+//   - `suspend()` before the process is replaced or a command runs; `resume()` after a command.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Screen;
+struct Settings;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual void present(const Screen& screen) = 0;
+    virtual std::string poll_key() = 0;
+    virtual void dump(const Screen& screen) = 0;
+    virtual void note(std::string_view line) = 0;
+    virtual void suspend() {}
+    virtual void resume() {}
+};
+
+// Backends by name; `program` names the running program in transcript dumps.
+std::unique_ptr<Backend> make_headless_backend(const Settings& settings, std::string program);
+std::unique_ptr<Backend> make_terminal_backend(const Settings& settings, std::string program);
+
+}  // namespace pc

@@ -1,0 +1,138 @@
+// Files of the virtual PC, as the programs' BASIC-style file numbers: random-access record files,
+// sequential text input (items, lines, characters) and text output with CR LF.
+//
+// Paths are in DOS form ("CTLDATA\A\CTL-7.3", "C:\WDATA\LIBRARY.W"): a drive letter becomes its
+// TALVEX_DRIVE_x directory (unmapped: error 68), "\" becomes "/", and when no file of that exact
+// name exists, one whose name differs only in letter case is used. Every failure is a
+// pc::Failure with the programs' error number. Each operation counts for fault injection.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Faults;
+struct Settings;
+
+// Translates a DOS path to a host path (no case lookup). Throws Failure 68 for an unmapped
+// drive letter, 64 for a name the host cannot hold (NUL bytes).
+std::string translate_path(const std::string& dos_path, const Settings& settings);
+// As above, then picks an existing entry that differs only in letter case, component by
+// component, when the exact name does not exist.
+std::string resolve_path(const std::string& dos_path, const Settings& settings);
+
+class RecordFile {
+public:
+    RecordFile(int fd, int record_length, std::string host_path, Faults& faults);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    int record_length() const { return record_length_; }
+    // Whole records: file length / record length (a partial last record does not count).
+    long record_count() const;
+    // Record n (from 1). A record (or part of one) past the end reads as zero bytes.
+    std::vector<std::uint8_t> read(long record);
+    // Writes exactly record_length bytes at record n (shorter data is padded with zero bytes).
+    void write(long record, std::span<const std::uint8_t> bytes);
+    int fd() const { return fd_; }
+    const std::string& host_path() const { return host_path_; }
+
+private:
+    int fd_;
+    int record_length_;
+    std::string host_path_;
+    Faults& faults_;
+};
+
+// Sequential text input. Items follow the programs' INPUT # rules: blanks (and tabs) before an
+// item are skipped; an item that begins with a double quote runs to the closing quote (quotes
+// removed, commas kept) and what follows up to the next comma or line end is dropped; any other
+// item runs to the next comma or line end (its trailing blanks removed). CR LF, CR or LF end a
+// line. Reading past the end is error 62.
+class TextInput {
+public:
+    TextInput(int fd, std::string host_path, Faults& faults);
+    ~TextInput();
+    TextInput(const TextInput&) = delete;
+    TextInput& operator=(const TextInput&) = delete;
+
+    std::string read_item();
+    std::string read_line();        // without its line end
+    std::uint8_t read_char();       // one byte, line ends included
+    bool eof();                     // no byte left
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::string host_path_;
+    Faults& faults_;
+    std::vector<std::uint8_t> buffer_;
+    std::size_t pos_ = 0;
+    bool loaded_ = false;
+    void load();
+    int peek();
+};
+
+// Sequential text output; every line ends with CR LF.
+class TextOutput {
+public:
+    TextOutput(int fd, std::string host_path, Faults& faults);
+    ~TextOutput();
+    TextOutput(const TextOutput&) = delete;
+    TextOutput& operator=(const TextOutput&) = delete;
+
+    void write_line(std::string_view text);  // text + CR LF, one write
+    void write(std::string_view text);       // no line end
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    std::string host_path_;
+    Faults& faults_;
+};
+
+// File numbers 1 to 15, as the programs use them.
+class Disk {
+public:
+    Disk(const Settings& settings, Faults& faults);
+    ~Disk();
+
+    // Random access: opens (creating a missing file empty) as file `number`.
+    RecordFile& open_random(int number, const std::string& dos_path, int record_length);
+    TextInput& open_input(int number, const std::string& dos_path);   // 53 when missing
+    TextOutput& open_output(int number, const std::string& dos_path); // created or emptied
+    TextOutput& open_append(int number, const std::string& dos_path);
+    void close(int number);
+    void close_all();
+
+    RecordFile& random(int number);
+    TextInput& input(int number);
+    TextOutput& output(int number);
+
+    void remove(const std::string& dos_path);       // KILL
+    void make_dir(const std::string& dos_path);     // MKDIR: 75 when it exists
+    void remove_dir(const std::string& dos_path);   // RMDIR
+
+    // A random file adopted from a chained start (descriptor inherited from the caller).
+    void adopt_random(int number, int fd, int record_length, const std::string& host_path);
+    // Open random files as (number, fd, record length), for the hand-off at a chained start.
+    std::vector<std::array<int, 3>> open_random_files() const;
+
+    std::string host_path(const std::string& dos_path) const;  // resolve_path
+
+private:
+    struct Slot;
+    const Settings& settings_;
+    Faults& faults_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    Slot& slot(int number);
+};
+
+}  // namespace pc

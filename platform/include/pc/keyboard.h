@@ -1,0 +1,53 @@
+// The keyboard of the virtual PC: an INKEY$-like poll and the lock-key state.
+//
+// Flow: Keyboard::poll → (backend presents the screen if it changed) → Backend::poll_key, which
+// waits a few milliseconds when no key is there, so polling loops cost no CPU → the Caps Lock
+// rule is applied → the program gets "", one byte, or "\0" + scan code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+class Backend;
+class Screen;
+
+// Key codes of the extended keys (the second byte).
+namespace key {
+inline constexpr int f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66,
+                     f9 = 67, f10 = 68;
+inline constexpr int home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80,
+                     pgdn = 81, ins = 82, del = 83, ctrl_left = 115, ctrl_right = 116;
+inline constexpr char enter = 13, esc = 27, backspace = 8, tab = 9;
+}  // namespace key
+
+inline std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+
+// The BIOS keyboard flag byte: bit 4 Scroll Lock, 5 Num Lock, 6 Caps Lock, 7 Insert.
+struct LockState {
+    std::uint8_t flags = 0;
+    bool caps() const { return (flags & 0x40) != 0; }
+};
+
+class Keyboard {
+public:
+    Keyboard(Backend& backend, const Screen& screen) : backend_(backend), screen_(screen) {}
+
+    // Returns "" when no key is waiting (after a short wait inside the backend), one byte for an
+    // ordinary key, two bytes (0, scan code) for an extended key.
+    std::string poll();
+    // Waits until a key arrives.
+    std::string wait();
+
+    // The lock state is the machine's: it starts all off and is carried across program starts.
+    LockState locks() const { return locks_; }
+    void set_locks(LockState s) { locks_ = s; }
+
+private:
+    Backend& backend_;
+    const Screen& screen_;
+    LockState locks_;
+};
+
+}  // namespace pc

@@ -1,0 +1,35 @@
+// The printer: print-screen jobs and raw bytes. Each print-screen job writes job-NNNN.png of
+// the screen (graphics: the framebuffer one to one; text: the cells in the 8 x 14 font on a
+// 720 x 350 page) into the printer directory, NNNN counting up from the highest job there;
+// raw bytes go to job-NNNN.prn of the current job, byte for byte. With "|command" each PNG is
+// piped to the command. A directory that cannot be written is Failure 25 (27 when the disk is
+// full).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Faults;
+class Screen;
+
+class Printer {
+public:
+    Printer(std::string target, Faults& faults);
+    void print_screen(const Screen& screen);
+    void send(std::string_view bytes);
+    int current_job() const { return job_; }
+
+private:
+    std::string target_;
+    Faults& faults_;
+    int job_ = 0;
+    int next_job_number();
+};
+
+// PNG encoding of a screen (also used for transcript images).
+std::string screen_png(const Screen& screen);
+void write_file(const std::string& path, const std::string& bytes);
+
+}  // namespace pc

@@ -1,0 +1,158 @@
+// The screen of the virtual PC: one text mode (80 or 40 columns by 25 rows of cells) and three
+// graphics modes. Programs write text through the same calls in every mode; in a graphics mode
+// the characters are drawn into the framebuffer in the mode's character grid, and a text shadow
+// remembers which character went where (for transcripts and for showing text-only graphics
+// screens as text). Rows and columns count from 1; pixels from 0.
+//
+// The screen only models; backends read it (cells, framebuffer, palette, `generation`) to show it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+class Fonts;
+
+enum class Mode { text80, text40, cga640, cga320, herc720 };
+
+struct ModeInfo {
+    int width_px, height_px;  // 0 for text modes
+    int columns, rows;        // character grid
+    int cell_w, cell_h;       // pixels of one character cell (0 in text modes)
+};
+ModeInfo mode_info(Mode mode);
+bool is_graphics(Mode mode);
+const char* mode_name(Mode mode);  // "text", "640x200", "320x200", "720x348"
+
+struct Cell {
+    std::uint8_t ch = ' ';
+    std::uint8_t fg = 7;  // 0-15
+    std::uint8_t bg = 0;  // 0-7
+    bool operator==(const Cell&) const = default;
+};
+
+enum class LineEnd { stay, newline };
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// The 16 PC colours as RGB.
+const std::array<Rgb, 16>& pc_colours();
+
+// A saved rectangle of pixels (GET/PUT).
+struct PixelBlock {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// A 16-bit line style: bit 15 is the first pixel. 0xFFFF is solid.
+struct LineStyle {
+    std::uint16_t pattern = 0xFFFF;
+    static LineStyle solid() { return {0xFFFF}; }
+    static LineStyle of(std::uint16_t p) { return {p}; }
+};
+
+enum class BoxFill { outline, filled };
+
+class Screen {
+public:
+    explicit Screen(const Fonts* fonts = nullptr);
+
+    // Mode: selecting a mode clears the screen, resets viewport, window and cursor to (1, 1).
+    void set_mode(Mode mode);
+    Mode mode() const { return mode_; }
+    const ModeInfo& info() const { return info_; }
+
+    // ---- text, in every mode ----
+    void locate(int row, int col);
+    int row() const { return row_; }
+    int col() const { return col_; }
+    // Writes code page 437 bytes at the cursor. Writing past the last column wraps to the next
+    // row; a line end moves to column 1 of the next row; on the last row it leaves the screen
+    // as it is (no scrolling).
+    void print(std::string_view cp437, LineEnd end = LineEnd::stay);
+    void cls();
+    void color(int fg, int bg);  // bg 8-15 shows as bg - 8 in text mode
+    void set_foreground(int fg);
+    int foreground() const { return fg_; }
+    int background() const { return bg_; }
+    void set_border(int colour) { border_ = colour & 15; ++generation_; }
+    int border() const { return border_; }
+    void show_cursor(bool visible);
+    void set_cursor_shape(int start_line, int end_line);
+    bool cursor_visible() const { return cursor_visible_; }
+    std::pair<int, int> cursor_shape() const { return {cursor_start_, cursor_end_}; }
+
+    // Text cells: the text screen in text modes, the text shadow in graphics modes
+    // (ch ' ' and colours 0/0 where no text was drawn).
+    Cell cell(int row, int col) const;
+    const std::vector<Cell>& cells() const { return cells_; }
+    // Graphics modes: true where a character was drawn into that cell (blank included).
+    bool text_drawn(int row, int col) const;
+
+    // ---- graphics ----
+    // 320 x 200: COLOR background, palette 0 (green, red, brown).
+    void set_background(int colour);
+    // Viewport in physical pixels (inclusive). Drawing is clipped to it; without a window,
+    // coordinates are pixels relative to its top-left corner.
+    void set_viewport(int x1, int y1, int x2, int y2);
+    void reset_viewport();
+    // World window inside the viewport: (x1, y1) lower left, (x2, y2) upper right; y upward.
+    void set_window(double x1, double y1, double x2, double y2);
+    void reset_window();
+
+    void pset(double x, double y, int colour);
+    int point(int x_px, int y_px) const;  // physical pixel, -1 outside the screen
+    void line(double x1, double y1, double x2, double y2, int colour,
+              LineStyle style = LineStyle::solid());
+    void box(double x1, double y1, double x2, double y2, int colour, BoxFill fill);
+    // Radius in x units; the vertical radius is radius * aspect (in pixels).
+    void circle(double x, double y, double radius, int colour, double aspect);
+    // Relative draw string from the last point: U D L R with counts, B (move without drawing),
+    // E F G H (diagonals), M x,y; C n sets the colour.
+    void draw(std::string_view commands);
+    void set_last_point(double x, double y);
+    // GET / PUT of a physical rectangle (inclusive corners, clipped to the screen).
+    PixelBlock get_block(int x1_px, int y1_px, int x2_px, int y2_px) const;
+    void put_block(int x_px, int y_px, const PixelBlock& block);
+    void clear_block(int x1_px, int y1_px, int x2_px, int y2_px);
+
+    // Framebuffer: one byte per pixel (colour number), row by row.
+    const std::vector<std::uint8_t>& framebuffer() const { return pixels_; }
+    // The RGB colour of a pixel value in the current mode (two-colour modes: black / white;
+    // 320 x 200: background and palette 0).
+    Rgb pixel_rgb(std::uint8_t value) const;
+
+    // Counts every change, so backends can tell whether to present again.
+    std::uint64_t generation() const { return generation_; }
+
+private:
+    const Fonts* fonts_;
+    Mode mode_ = Mode::text80;
+    ModeInfo info_{};
+    std::vector<Cell> cells_;
+    std::vector<bool> drawn_;
+    std::vector<std::uint8_t> pixels_;
+    int row_ = 1, col_ = 1;
+    int fg_ = 7, bg_ = 0, border_ = 0;
+    int graphics_background_ = 0;
+    bool cursor_visible_ = true;
+    int cursor_start_ = 6, cursor_end_ = 7;
+    int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;
+    bool window_ = false;
+    double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
+    double last_x_ = 0, last_y_ = 0;
+    std::uint64_t generation_ = 0;
+
+    void put_char(std::uint8_t ch);
+    void draw_glyph(int row, int col, std::uint8_t ch);
+    void plot(int x_px, int y_px, int colour);  // physical, clipped to the viewport
+    std::pair<int, int> to_physical(double x, double y) const;
+};
+
+}  // namespace pc

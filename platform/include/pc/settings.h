@@ -1,0 +1,29 @@
+// Host settings of the virtual PC, read once from the environment at start.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class DisplayKind { headless, terminal, window };
+
+struct Settings {
+    DisplayKind display = DisplayKind::headless;
+    std::string screen_file;            // TALVEX_SCREEN; empty = standard output
+    std::string printer;                // TALVEX_PRINTER: directory, or "|command"
+    std::vector<std::string> path;      // TALVEX_PATH directories (already defaulted)
+    std::optional<std::string> clock;   // TALVEX_CLOCK "mm-dd-yyyy hh:mm:ss"
+    std::array<std::string, 26> drives; // TALVEX_DRIVE_A .. _Z; empty = not mapped
+    std::string faults;                 // TALVEX_FAULTS, parsed by Faults
+    std::string handoff;                // TALVEX_HANDOFF; empty = fresh start
+};
+
+// Reads and checks every setting. A bad value throws std::invalid_argument whose message
+// names the setting; `pc::run` shows it and exits with status 2.
+// `program_dir` is the directory of the running executable (the default TALVEX_PATH head).
+Settings settings_from_environment(const std::string& program_dir);
+
+}  // namespace pc
