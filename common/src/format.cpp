@@ -1,0 +1,1 @@
+#include "tvx/format.h"

@@ -1,0 +1,1 @@
+#include "tvx/frame.h"

@@ -1,0 +1,1 @@
+#include "tvx/wbl_cnf.h"

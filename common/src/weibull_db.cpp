@@ -1,0 +1,1 @@
+#include "tvx/weibull_db.h"

@@ -1,0 +1,41 @@
+// Runs a program of the suite headless with a key script and compares what it wrote with golden
+// files. A golden that differs gets the actual text written beside it as <name>.actual; a
+// missing golden fails and says how to make it (TALVEX_REBASELINE=1 rewrites goldens).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+struct RunResult {
+    int status = -1;         // exit status (128 + signal when killed)
+    std::string transcript;  // the TALVEX_SCREEN file
+    std::string err;         // standard error
+};
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Starts <bin>/<program> in `cwd` with the key script on standard input. Defaults:
+// TALVEX_DISPLAY=headless, TALVEX_SCREEN=<cwd>/screen.txt (emptied first), TALVEX_PATH=<bin>,
+// TALVEX_PRINTER=<cwd>/printer, TALVEX_CLOCK=01-02-2026 10:20:30; `env` adds or overrides
+// (an empty value removes the variable). Kills the program after 20 seconds.
+RunResult run_program(const std::string& program, const std::string& keys, const std::string& cwd,
+                      const Env& env = {});
+
+// Compares `actual` with the file at `golden_path` (relative paths are taken from the source
+// tree's tests/ folder).
+void expect_golden(const std::string& golden_path, const std::string& actual);
+
+// A new empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// The screens of a transcript: the text between "--- screen" and "--- end" lines, each with
+// its header line; handy for comparing one screen.
+std::vector<std::string> screens_of(const std::string& transcript);
+
+}  // namespace support
