@@ -10,6 +10,9 @@ class Screen;
 
 namespace tvx {
 
+// Column of the heading on row 1: (62 - length) / 2, halves to even, never below 1.
+int heading_column(const std::string& heading);
+
 void DrawBox(pc::Screen& screen, int left, int right, int top, int bottom);
 
 // FrameType 1: main and prompt box; 2 and 3: also the count box; 3 also writes the part line

@@ -5,6 +5,7 @@
 
 namespace pc {
 class Machine;
+class TextInput;
 }
 
 namespace tvx {
@@ -20,6 +21,11 @@ struct WeibullConfig {
 WeibullConfig read_wbl_cnf(pc::Machine& machine);
 // Closes every file and writes the one quoted line with CR LF.
 void write_wbl_cnf(pc::Machine& machine, const WeibullConfig& config);
+
+// The three items from an open text input (platform failure 62 when fewer are there).
+WeibullConfig read_wbl_items(pc::TextInput& input);
+// The file's one line without its line end: "path","C","heading".
+std::string wbl_cnf_line(const WeibullConfig& config);
 
 // Start-up screen preparation from DisplayType: "C" text mode page 0, colours 7 on 1, border 8;
 // "H" 720 x 348 graphics. Cursor hidden in both.

@@ -9,11 +9,17 @@
 
 #include "tvx/bytes.h"
 
+namespace pc {
+class RecordFile;
+}
+
 namespace tvx {
 
 inline constexpr int library_record_length = 150;
 inline constexpr int study_record_length = 240;
 inline constexpr int study_capacity = 240;  // current layout: six pages of 40
+inline constexpr int older_study_capacity = 40;  // older layout: all values in record 2
+inline constexpr int values_per_page = 40;
 
 enum class Layout { current, older };
 
@@ -23,6 +29,14 @@ struct LibraryHeader {
     Layout layout() const { return FormatLetter == 'T' ? Layout::current : Layout::older; }
 };
 LibraryHeader decode_library_header(const Bytes& record1);
+// Record 1 with PartCount and FormatLetter written over `raw` (blank-filled when empty).
+Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw = {});
+
+// Study entries a part record holds: 9 in the current layout, 10 in the older one.
+int part_study_capacity(Layout layout);
+// Studies of a part that can be read: PartStudyCount clamped to 0..capacity.
+int usable_study_count(int part_study_count, Layout layout);
+int study_capacity_of(Layout layout);  // 240 or 40
 
 struct StudyEntry {
     std::string StudyDate;  // 10
@@ -37,8 +51,11 @@ struct PartRecord {
     Bytes raw;
 };
 PartRecord decode_part(const Bytes& record, Layout layout);
-// Writes the study's size into its entry (current layout: integer + blank).
-void set_study_size(Bytes& record, Layout layout, int study, int size);
+// Writes the study's size into its entry (current layout: integer + blank). Returns false and
+// leaves the record alone when `study` is outside 1..capacity.
+bool set_study_size(Bytes& record, Layout layout, int study, int size);
+// The part record: `raw` (padded to 150 bytes) with the part's fields and its study entries
+// written over it (at most the record's capacity).
 Bytes encode_part(const PartRecord& part, Layout layout);
 
 // A study's values as stored, with record 2's header bytes kept.
@@ -49,6 +66,25 @@ struct StudyValues {
     std::vector<Bytes> pages;       // current layout value pages as read
 };
 
+// Decodes a study from its record 2 and (current layout) its value pages; N is capped at the
+// layout's capacity and at the pages given, a negative N reads as 0.
+StudyValues decode_study(const Bytes& record2, const std::vector<Bytes>& pages, Layout layout);
+// Record 2 and the pages to write for `values` (N = TestValue.size(), capped at capacity; a
+// missing state is written as a blank). Bytes no field covers keep what record2/pages held.
+struct StudyRecords {
+    Bytes record2;
+    std::vector<Bytes> pages;  // record 3 onward (empty in the older layout)
+};
+StudyRecords encode_study(const StudyValues& values, Layout layout);
+// Number of value pages for N values (current layout): ceiling(N / 40).
+int page_count(int n);
+
+// Over an open 240-byte record file: reads record 2 and ceiling(N / 40) pages; writes record 2
+// and the pages.
+StudyValues read_study(pc::RecordFile& file, Layout layout);
+void write_study(pc::RecordFile& file, const StudyValues& values, Layout layout);
+
+std::string library_file_name(const std::string& data_path);  // DataPath + "LIBRARY.W"
 std::string study_file_name(const std::string& data_path, int part, int study);
 
 }  // namespace tvx
