@@ -1,0 +1,6 @@
+#include "lifemenu.h"
+#include "pc/machine.h"
+
+int main(int argc, char** argv) {
+    return pc::run("LIFEMENU", argc, argv, lifemenu::run);
+}

@@ -1,0 +1,71 @@
+// The Weibull main menu: the screen, the item entry and the hand-overs.
+#include <array>
+
+#include "lifemenu.h"
+#include "pc/machine.h"
+#include "tvx/format.h"
+#include "tvx/frame.h"
+
+namespace lifemenu {
+namespace {
+
+void write_at(pc::Screen& screen, int row, int col, std::string_view text) {
+    screen.locate(row, col);
+    screen.print(text);
+}
+
+const std::array<const char*, 3> item_programs = {"WEIBULL", "LIFEPLOT", "LIFEXCHG"};
+
+[[noreturn]] void leave_to_hub(State& state) {
+    pc::Screen& screen = state.machine.screen();
+    screen.cls();
+    write_at(screen, 10, 34, "PLEASE WAIT");
+    start_program(state, "HUB-MAIN");
+}
+
+}  // namespace
+
+std::string shown_heading(const std::string& heading) {
+    return heading.substr(0, 60);
+}
+
+std::string current_path_line(const std::string& path) {
+    return ("Current Data Path: " + path).substr(0, 46);
+}
+
+void menu_screen(State& state) {
+    pc::Screen& screen = state.machine.screen();
+    tvx::ScreenFrame(screen, 1, shown_heading(state.config.HeadingText));
+    write_at(screen, 6, 5, "WEIBULL RELIABILITY MAIN SELECTION MENU");
+    write_at(screen, 11, 5, "1) DATA ENTRY/ANALYSIS");
+    write_at(screen, 12, 5, "2) MULTIPLE ANALYSIS");
+    write_at(screen, 13, 5, "3) IMPORT/EXPORT FILES");
+    const std::string blanks(20, ' ');
+    write_at(screen, 18, 55, blanks);
+    write_at(screen, 19, 55, blanks);
+    write_at(screen, 17, 55, "F1\xDB SET DATA PATH");
+    write_at(screen, 20, 55, "ENTER ITEM No.");
+    write_at(screen, 20, 2, current_path_line(state.config.DataPath));
+}
+
+void start_program(State& state, const std::string& name) {
+    // A program that cannot be started is a failure for the trap, which ends LIFEMENU.
+    state.trap.step(step::start_program, [&] { state.machine.start_fresh(name); });
+    throw pc::ProgramExit{1};  // only reached if the trap let the failed start go on
+}
+
+void item_entry(State& state) {
+    for (;;) {
+        tvx::BarResult entry = tvx::BarEntry(state.machine, 20, 72, 1);
+        if (!entry.KeyExit) {
+            long item = tvx::round_half_even(tvx::entry_value(entry.EntryText));
+            if (item >= 1 && item <= 3) start_program(state, item_programs[item - 1]);
+            continue;
+        }
+        int key_code = entry.KeyCode;
+        if (key_code == pc::key::f1) key_code = SetDataPath(state).key_code;
+        if (key_code == pc::key::f2) leave_to_hub(state);
+    }
+}
+
+}  // namespace lifemenu

@@ -1,0 +1,6 @@
+#include "pc/machine.h"
+#include "plotprn.h"
+
+int main(int argc, char** argv) {
+    return pc::run("PLOTPRN", argc, argv, plotprn::run);
+}

@@ -1,0 +1,65 @@
+#include "pc/machine.h"
+#include "siblings.h"
+#include "tvx/frame.h"
+
+namespace siblings {
+namespace {
+
+// The first line of the plot printer's record, when one is there.
+std::string last_plot_record(pc::Disk& disk) {
+    try {
+        pc::TextInput& in = disk.open_input(1, "PLOT.PP");
+        std::string line = in.eof() ? "" : in.read_line();
+        disk.close(1);
+        return line;
+    } catch (const pc::Failure&) {
+        disk.close_all();
+        return "";
+    }
+}
+
+bool write_sample_plot(pc::Disk& disk) {
+    try {
+        pc::TextOutput& out = disk.open_output(1, "PLOT.PLT");
+        for (const std::string& line : sample_plot_lines()) out.write_line(line);
+        disk.close(1);
+        return true;
+    } catch (const pc::Failure&) {
+        disk.close_all();
+        return false;
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& sample_plot_lines() {
+    static const std::vector<std::string> lines = {
+        "IN;SP1;",
+        "PU0,0;PD4000,0,4000,3000,0,3000,0,0;",
+        "PU400,1500;LBSAMPLE PLOT\x03;",
+        "SP0;",
+    };
+    return lines;
+}
+
+int kx_man(pc::Machine& machine) {
+    pc::Screen& screen = machine.screen();
+    stand_in_title(screen, "KX-MAN", "QUALITY MANAGER");
+    std::string record = last_plot_record(machine.disk());
+    if (!record.empty()) write_at(screen, 4, 3, "LAST PLOT: " + record.substr(0, 60));
+    write_at(screen, 8, 10, "1) PRINT A SAMPLE PLOT (PLOTPRN)");
+    write_at(screen, 9, 10, "2) BACK TO HUB-MAIN");
+    write_at(screen, 12, 10, "CHOICE: ");
+    for (;;) {
+        std::string key = tvx::WaitKey(machine);
+        if (key == "1") {
+            if (write_sample_plot(machine.disk()))
+                try_start(machine, "PLOTPRN");
+            else
+                write_at(screen, 25, 3, "CANNOT WRITE PLOT.PLT");
+        }
+        if (key == "2" || key == "\x1b") try_start(machine, "HUB-MAIN");
+    }
+}
+
+}  // namespace siblings

@@ -1,0 +1,6 @@
+#include "pc/machine.h"
+#include "siblings.h"
+
+int main(int argc, char** argv) {
+    return pc::run("HUB-MAIN", argc, argv, siblings::hub_main);
+}

@@ -1,0 +1,37 @@
+// Stand-ins for the package programs outside the suite that the reliability programs and the
+// plot print launcher hand over to. Each is as small as its role allows and says on its screen
+// that it is a stand-in.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+class Machine;
+class Screen;
+}  // namespace pc
+
+namespace siblings {
+
+// HUB-MAIN: the suite menu (quality manager, Weibull menu, leave to the shell).
+int hub_main(pc::Machine& machine);
+// KX-MAN: the quality manager; for now a sample plot for PLOTPRN, or back to HUB-MAIN.
+int kx_man(pc::Machine& machine);
+// WEIBULL: lists the parts and studies of the library under the data path of "WBL.CNF".
+int weibull(pc::Machine& machine);
+// PP: the plot printer command "PP PLOTFILE RECORDFILE"; sends the plot file to the printer
+// as one job and writes a short record of what it printed.
+int pp(pc::Machine& machine, const std::vector<std::string>& args);
+
+// The sample plot KX-MAN leaves in "PLOT.PLT", one line per entry.
+const std::vector<std::string>& sample_plot_lines();
+
+// Shared screen pieces of the stand-ins.
+void write_at(pc::Screen& screen, int row, int col, std::string_view text);
+// Clears the screen and writes the title line "NAME  -  ROLE  (STAND-IN)" on row 2.
+void stand_in_title(pc::Screen& screen, std::string_view name, std::string_view role);
+// Starts `name` afresh; when it cannot be started, says so on row 25 and returns.
+void try_start(pc::Machine& machine, const std::string& name);
+
+}  // namespace siblings
