@@ -1,1 +1,247 @@
+// The terminal backend: shows the virtual PC's screen in the terminal the program runs in and
+// reads its keys.
+//
+// Flow of a frame: present(screen) → (only when the screen changed or the terminal was resized)
+// view_of(screen) → Painter::paint diffs it against what the terminal shows → one write(2).
+// A graphics screen with more than text goes out as a kitty or sixel image when the terminal
+// said it can show one (asked once, at the first such screen), else as the hybrid text view.
+// Flow of a key: poll_key → poll(2) up to 15 ms → read → KeyDecoder → one PC key per call.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <stdexcept>
+
+#include "colours.h"
+#include "images.h"
+#include "key_decoder.h"
+#include "painter.h"
 #include "pc/backend.h"
+#include "pc/error.h"
+#include "pc/printer.h"
+#include "pc/screen.h"
+#include "tty.h"
+#include "view.h"
+
+namespace pc {
+namespace {
+
+using namespace term;
+
+constexpr int in_fd = 0;
+constexpr int out_fd = 1;
+// How long poll_key waits for a key that is not there: long enough that waiting costs no CPU,
+// short enough for the programs' blinking cursors.
+constexpr int key_wait_ms = 15;
+// The longest wait for the terminal's answers to the image query, and in tmux the extra time
+// given to the outer terminal's answers after tmux's own.
+constexpr std::int64_t query_wait_ms = 500;
+constexpr std::int64_t outer_answer_ms = 100;
+constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view suspend_sequence = "\x1b[0m\x1b[0 q\x1b[?25h";
+
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v == nullptr ? "" : v;
+}
+
+class TerminalBackend final : public Backend {
+  public:
+    explicit TerminalBackend(TerminalKind kind) : kind_(kind), painter_(kind.colours) {
+        tty::take_over(in_fd, out_fd);
+        tty::write_all(out_fd, enter_sequence);
+        size_ = tty::size_of(out_fd);
+    }
+    ~TerminalBackend() override { tty::give_back(); }
+
+    void present(const Screen& screen) override;
+    std::string poll_key() override;
+    void dump(const Screen&) override {}
+    void note(std::string_view) override {}
+    void suspend() override;
+    void resume() override;
+
+  private:
+    TerminalKind kind_;
+    Painter painter_;
+    KeyDecoder decoder_;
+    std::deque<std::string> keys_;
+    tty::Size size_;
+    std::uint64_t generation_ = 0;
+    bool redraw_ = true;
+    bool asking_for_room_ = false;
+    bool asked_images_ = false;
+    ImageProtocol images_ = ImageProtocol::none;
+    bool image_shown_ = false;
+
+    void send(std::string_view bytes);
+    void read_input(int wait_ms);
+    ImageProtocol image_protocol();
+    std::string image_of(const Screen& screen);
+    std::string leave_image();
+    void ask_for_room();
+};
+
+void TerminalBackend::send(std::string_view bytes) {
+    if (!bytes.empty()) tty::write_all(out_fd, bytes);
+}
+
+void TerminalBackend::present(const Screen& screen) {
+    if (tty::take_resize()) {
+        size_ = tty::size_of(out_fd);
+        painter_.invalidate();
+        redraw_ = true;
+    }
+    if (!redraw_ && screen.generation() == generation_) return;
+    generation_ = screen.generation();
+    redraw_ = false;
+    if (size_.columns < view_columns || size_.rows < view_rows) {
+        ask_for_room();
+        return;
+    }
+    asking_for_room_ = false;
+    bool picture = is_graphics(screen.mode()) && !holds_only_text(screen);
+    if (picture && image_protocol() != ImageProtocol::none) {
+        send(image_of(screen));
+        return;
+    }
+    std::string out = leave_image();
+    out += painter_.paint(view_of(screen, kind_.utf8));
+    send(out);
+}
+
+void TerminalBackend::ask_for_room() {
+    if (asking_for_room_) return;
+    asking_for_room_ = true;
+    std::string out = leave_image();
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 25 (it is " +
+           std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + ").";
+    send(out);
+    painter_.invalidate();
+}
+
+std::string TerminalBackend::leave_image() {
+    if (!image_shown_) return "";
+    image_shown_ = false;
+    tty::set_leave_extra({});
+    painter_.invalidate();
+    return images_ == ImageProtocol::kitty ? kitty_delete(kind_.tmux) : "";
+}
+
+std::string TerminalBackend::image_of(const Screen& screen) {
+    std::string out;
+    if (!image_shown_) out += "\x1b[0m\x1b[?25l\x1b[2J";
+    out += "\x1b[H";
+    if (images_ == ImageProtocol::kitty) {
+        out += kitty_image(screen_png(screen), kind_.tmux);
+        tty::set_leave_extra(kitty_delete(kind_.tmux));
+    } else {
+        int cell_w = size_.columns > 0 ? size_.width_px / size_.columns : 0;
+        int cell_h = size_.rows > 0 ? size_.height_px / size_.rows : 0;
+        auto [w, h] = sixel_size(screen.info(), cell_w, cell_h);
+        std::string image = sixel(scale(indexed_image(screen), w, h));
+        out += kind_.tmux ? tmux_wrap(image) : image;
+    }
+    image_shown_ = true;
+    painter_.invalidate();
+    return out;
+}
+
+// Asks once whether the terminal shows images. Keys typed meanwhile are kept.
+ImageProtocol TerminalBackend::image_protocol() {
+    if (asked_images_) return images_;
+    asked_images_ = true;
+    decoder_.take_replies();
+    send(image_query(kind_.tmux));
+    std::vector<std::string> replies;
+    int da1_answers = 0;
+    std::int64_t start = tty::now_ms();
+    std::int64_t until = start + query_wait_ms;
+    while (tty::now_ms() < until) {
+        read_input(10);
+        for (std::string& r : decoder_.take_replies()) {
+            if (is_da1_reply(r) && ++da1_answers == 1)
+                until = kind_.tmux ? std::min(until, tty::now_ms() + outer_answer_ms) : 0;
+            replies.push_back(std::move(r));
+        }
+        if (da1_answers >= (kind_.tmux ? 2 : 1)) break;
+    }
+    images_ = protocol_from_replies(replies);
+    return images_;
+}
+
+void TerminalBackend::read_input(int wait_ms) {
+    if (decoder_.pending())
+        wait_ms = static_cast<int>(
+            std::clamp<std::int64_t>(decoder_.deadline_ms() - tty::now_ms(), 0, wait_ms));
+    pollfd pfd{in_fd, POLLIN, 0};
+    int ready = ::poll(&pfd, 1, wait_ms);
+    std::vector<std::string> keys;
+    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
+        char buf[4096];
+        ssize_t n = ::read(in_fd, buf, sizeof buf);
+        if (n > 0)
+            keys = decoder_.feed({buf, static_cast<std::size_t>(n)}, tty::now_ms());
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            throw ProgramExit{1};  // the terminal is gone
+    } else if (ready > 0) {
+        // The terminal went away (hang-up without SIGHUP): nobody can answer any more.
+        throw ProgramExit{1};
+    } else {
+        keys = decoder_.timeout(tty::now_ms());
+    }
+    for (std::string& k : keys) keys_.push_back(std::move(k));
+}
+
+std::string TerminalBackend::poll_key() {
+    if (keys_.empty()) {
+        read_input(key_wait_ms);
+        decoder_.take_replies();  // late answers to a query are not keys
+    }
+    if (keys_.empty()) return "";
+    std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+// Before the process is replaced or a command runs: the settings go back, the screen stays
+// (the successor draws over it, so the shell's screen never shows in between).
+void TerminalBackend::suspend() {
+    send(leave_image() + std::string(suspend_sequence));
+    tty::release_settings();
+}
+
+// After a command: it may have left the alternate screen or drawn on it, so draw everything.
+void TerminalBackend::resume() {
+    tty::raw_again();
+    send(enter_sequence);
+    size_ = tty::size_of(out_fd);
+    painter_.invalidate();
+    redraw_ = true;
+    asking_for_room_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_terminal_backend(const Settings&, std::string) {
+    TerminalKind kind = terminal_kind(environment);
+    if (!isatty(in_fd) || !isatty(out_fd)) {
+        throw std::runtime_error(
+            "the terminal display needs a terminal on standard input and output; "
+            "set TALVEX_DISPLAY=headless to run from a key script instead");
+    }
+    if (!kind.usable) {
+        std::string term = environment("TERM");
+        throw std::runtime_error(
+            "the terminal display needs a terminal with cursor movement and colours, but TERM " +
+            (term.empty() ? std::string("is not set") : "is \"" + term + "\"") +
+            "; set TERM to the terminal's type (for example xterm-256color), or set "
+            "TALVEX_DISPLAY=headless to run from a key script instead");
+    }
+    return std::make_unique<TerminalBackend>(kind);
+}
+
+}  // namespace pc

@@ -1,0 +1,30 @@
+#include "colours.h"
+
+#include <cctype>
+
+namespace pc::term {
+
+std::string sgr(int fg, int bg, ColourLevel level) {
+    fg &= 15;
+    bg &= 7;
+    if (level == ColourLevel::indexed256) {
+        return "\x1b[0;38;5;" + std::to_string(indexed_colours[fg]) + ";48;5;" +
+               std::to_string(indexed_colours[bg]) + "m";
+    }
+    int f = ansi_colour(fg);
+    int fore = f < 8 ? 30 + f : 90 + f - 8;
+    return "\x1b[0;" + std::to_string(fore) + ";" + std::to_string(40 + ansi_colour(bg)) + "m";
+}
+
+bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,
+                    const std::string& lang) {
+    // The first one set decides, as in setlocale.
+    const std::string& chosen = !lc_all.empty() ? lc_all : !lc_ctype.empty() ? lc_ctype : lang;
+    std::string lower;
+    for (char c : chosen) {
+        if (c != '-') lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,51 @@
+// The 16 PC colours on a terminal, and the terminal's abilities as the environment tells them.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace pc::term {
+
+enum class ColourLevel { ansi16, indexed256 };
+
+// What the environment says about the terminal (TERM, COLORTERM, the locale, TMUX).
+struct TerminalKind {
+    bool usable = false;  // false for TERM unset, empty or "dumb"
+    ColourLevel colours = ColourLevel::ansi16;
+    bool utf8 = false;
+    bool tmux = false;
+};
+
+// `get` reads one environment variable ("" when unset); passed in so tests need no environment.
+template <typename Getenv>
+TerminalKind terminal_kind(Getenv get);
+
+// PC colour numbers are IRGB, ANSI's IBGR.
+constexpr int ansi_colour(int pc) {
+    return (pc & 0b1010) | ((pc & 1) << 2) | ((pc & 4) >> 2);
+}
+
+// 256-colour palette indices that show the PC colours whatever the terminal's theme.
+inline constexpr std::array<int, 16> indexed_colours = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                        240, 63, 83, 87, 203, 207, 227, 231};
+
+// The SGR sequence that sets foreground `fg` (0-15) and background `bg` (0-7; higher values
+// show as bg - 8, as on the PC's text screen).
+std::string sgr(int fg, int bg, ColourLevel level);
+
+bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,
+                    const std::string& lang);
+
+template <typename Getenv>
+TerminalKind terminal_kind(Getenv get) {
+    TerminalKind kind;
+    std::string term = get("TERM");
+    kind.usable = !term.empty() && term != "dumb";
+    bool many = term.ends_with("-256color") || term == "xterm-kitty" || !get("COLORTERM").empty();
+    kind.colours = many ? ColourLevel::indexed256 : ColourLevel::ansi16;
+    kind.utf8 = locale_is_utf8(get("LC_ALL"), get("LC_CTYPE"), get("LANG"));
+    kind.tmux = !get("TMUX").empty();
+    return kind;
+}
+
+}  // namespace pc::term

@@ -1,0 +1,73 @@
+#include "painter.h"
+
+namespace pc::term {
+
+void append_utf8(std::string& out, char32_t ch) {
+    auto put = [&](std::uint32_t b) { out += static_cast<char>(b); };
+    auto u = static_cast<std::uint32_t>(ch);
+    if (u < 0x80) {
+        put(u);
+    } else if (u < 0x800) {
+        put(0xC0 | (u >> 6));
+        put(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        put(0xE0 | (u >> 12));
+        put(0x80 | ((u >> 6) & 0x3F));
+        put(0x80 | (u & 0x3F));
+    } else {
+        put(0xF0 | (u >> 18));
+        put(0x80 | ((u >> 12) & 0x3F));
+        put(0x80 | ((u >> 6) & 0x3F));
+        put(0x80 | (u & 0x3F));
+    }
+}
+
+void Painter::move_to(std::string& out, int row, int col) {
+    if (row == row_ && col == col_) return;
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+    row_ = row;
+    col_ = col;
+}
+
+std::string Painter::paint(const View& wanted) {
+    std::string out;
+    if (!valid_) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        colours_ = -1;
+        row_ = col_ = 1;
+        // Nothing the view can hold, so every cell is sent.
+        for (ViewCell& c : shown_.cells) c = {U'\0', 255, 255};
+        valid_ = true;
+    }
+    for (int row = 1; row <= view_rows; ++row) {
+        for (int col = 1; col <= view_columns; ++col) {
+            const ViewCell& want = wanted.at(row, col);
+            ViewCell& have = shown_.at(row, col);
+            if (want == have) continue;
+            move_to(out, row, col);
+            int colours = want.fg * 16 + want.bg;
+            if (colours != colours_) out += sgr(want.fg, want.bg, level_);
+            colours_ = colours;
+            append_utf8(out, want.ch);
+            have = want;
+            // After the last column the cursor waits to wrap; place it anew before the next cell.
+            col_ = col == view_columns ? 0 : col + 1;
+        }
+    }
+    paint_cursor(out, wanted);
+    return out;
+}
+
+void Painter::paint_cursor(std::string& out, const View& wanted) {
+    if (wanted.cursor_visible) {
+        move_to(out, wanted.cursor_row, wanted.cursor_col);
+        if (cursor_shape_ != wanted.cursor_shape)
+            out += "\x1b[" + std::to_string(static_cast<int>(wanted.cursor_shape)) + " q";
+        cursor_shape_ = wanted.cursor_shape;
+    }
+    if (cursor_visible_ != wanted.cursor_visible)
+        out += wanted.cursor_visible ? "\x1b[?25h" : "\x1b[?25l";
+    cursor_visible_ = wanted.cursor_visible;
+}
+
+}  // namespace pc::term

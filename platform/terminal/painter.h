@@ -1,0 +1,44 @@
+// Turns views into the bytes that bring the terminal from what it shows to what it should
+// show: only the cells that changed, each reached by CUP, coloured by SGR when the colours
+// differ from the last ones sent, then the cursor (DECTCEM, DECSCUSR). After `invalidate` the
+// terminal is assumed to show anything, so the next paint clears it (ED) and sends every cell.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "colours.h"
+#include "view.h"
+
+namespace pc::term {
+
+// UTF-8 bytes of one character.
+void append_utf8(std::string& out, char32_t ch);
+
+class Painter {
+  public:
+    explicit Painter(ColourLevel level) : level_(level) {}
+
+    // The bytes to send so that the terminal shows `wanted`.
+    std::string paint(const View& wanted);
+    // Forget what the terminal shows (after a resize, a command, an image or a message).
+    void invalidate() {
+        valid_ = false;
+        cursor_visible_.reset();
+        cursor_shape_.reset();
+    }
+
+  private:
+    ColourLevel level_;
+    View shown_;
+    bool valid_ = false;
+    int colours_ = -1;       // fg * 16 + bg last sent, -1 unknown
+    int row_ = 0, col_ = 0;  // where the terminal's cursor is, 0 unknown
+    std::optional<bool> cursor_visible_;
+    std::optional<CursorShape> cursor_shape_;
+
+    void move_to(std::string& out, int row, int col);
+    void paint_cursor(std::string& out, const View& wanted);
+};
+
+}  // namespace pc::term
