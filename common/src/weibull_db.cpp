@@ -1,1 +1,185 @@
+// The Weibull library and study files in both layouts.
+//
+// Current layout ("T"): part entries of 13 bytes (size integer + blank), nine to a record; a
+// study's N at 38-39 of record 2 with a blank at 40, and its values on pages of 40 from
+// record 3. Older layout: entries of 12 bytes, ten to a record; N at 38 and everything else in
+// record 2 (states 1-10 at 40, values at 50, states 11-40 at 210).
 #include "tvx/weibull_db.h"
+
+#include <algorithm>
+
+#include "pc/disk.h"
+
+namespace tvx {
+namespace {
+
+Bytes sized(const Bytes& raw, std::size_t length) {
+    Bytes rec = raw;
+    rec.resize(length, ' ');
+    return rec;
+}
+
+std::size_t entry_offset(Layout layout, int study) {
+    std::size_t size = layout == Layout::current ? 13 : 12;
+    return 28 + size * static_cast<std::size_t>(study - 1);
+}
+
+// Where value i (from 1) of the older layout's record 2 keeps its state character.
+std::size_t older_state_offset(int i) {
+    return i <= 10 ? 40 + static_cast<std::size_t>(i - 1) : 210 + static_cast<std::size_t>(i - 11);
+}
+
+int stored_count(const Bytes& record2, Layout layout) {
+    return std::clamp<int>(get_i16(record2, 38), 0, study_capacity_of(layout));
+}
+
+}  // namespace
+
+LibraryHeader decode_library_header(const Bytes& record1) {
+    LibraryHeader h;
+    h.PartCount = get_i16(record1, 0);
+    h.FormatLetter = get_text(record1, 2, 1)[0];
+    return h;
+}
+
+Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw) {
+    Bytes rec = sized(raw, library_record_length);
+    put_count(rec, 0, header.PartCount);
+    rec[2] = static_cast<std::uint8_t>(header.FormatLetter);
+    return rec;
+}
+
+int part_study_capacity(Layout layout) {
+    return layout == Layout::current ? 9 : 10;
+}
+int usable_study_count(int part_study_count, Layout layout) {
+    return std::clamp(part_study_count, 0, part_study_capacity(layout));
+}
+int study_capacity_of(Layout layout) {
+    return layout == Layout::current ? study_capacity : older_study_capacity;
+}
+
+PartRecord decode_part(const Bytes& record, Layout layout) {
+    PartRecord p;
+    p.PartNumber = get_text(record, 0, 16);
+    p.CharTested = get_text(record, 16, 10);
+    p.PartStudyCount = get_i16(record, 26);
+    int count = usable_study_count(p.PartStudyCount, layout);
+    for (int s = 1; s <= count; ++s) {
+        std::size_t at = entry_offset(layout, s);
+        p.studies.push_back({get_text(record, at, 10), get_i16(record, at + 10)});
+    }
+    p.raw = record;
+    return p;
+}
+
+bool set_study_size(Bytes& record, Layout layout, int study, int size) {
+    if (study < 1 || study > part_study_capacity(layout)) return false;
+    if (record.size() < library_record_length) record.resize(library_record_length, ' ');
+    std::size_t at = entry_offset(layout, study) + 10;
+    put_count(record, at, size);
+    if (layout == Layout::current) record[at + 2] = ' ';
+    return true;
+}
+
+Bytes encode_part(const PartRecord& part, Layout layout) {
+    Bytes rec = sized(part.raw, library_record_length);
+    put_text(rec, 0, 16, part.PartNumber);
+    put_text(rec, 16, 10, part.CharTested);
+    put_count(rec, 26, part.PartStudyCount);
+    int count = std::min<int>(static_cast<int>(part.studies.size()), part_study_capacity(layout));
+    for (int s = 1; s <= count; ++s) {
+        const StudyEntry& e = part.studies[static_cast<std::size_t>(s - 1)];
+        put_text(rec, entry_offset(layout, s), 10, e.StudyDate);
+        set_study_size(rec, layout, s, e.StudySize);
+    }
+    return rec;
+}
+
+int page_count(int n) {
+    return n <= 0 ? 0 : (n + values_per_page - 1) / values_per_page;
+}
+
+StudyValues decode_study(const Bytes& record2, const std::vector<Bytes>& pages, Layout layout) {
+    StudyValues v;
+    v.record2 = record2;
+    int n = stored_count(record2, layout);
+    if (layout == Layout::older) {
+        for (int i = 1; i <= n; ++i) {
+            v.TestValue.push_back(get_f32(record2, 50 + 4 * static_cast<std::size_t>(i - 1)));
+            v.ValueState += get_text(record2, older_state_offset(i), 1);
+        }
+        return v;
+    }
+    n = std::min(n, static_cast<int>(pages.size()) * values_per_page);
+    v.pages = pages;
+    for (int i = 1; i <= n; ++i) {
+        const Bytes& page = pages[static_cast<std::size_t>((i - 1) / values_per_page)];
+        std::size_t slot = static_cast<std::size_t>((i - 1) % values_per_page);
+        v.TestValue.push_back(get_f32(page, 4 * slot));
+        v.ValueState += get_text(page, 160 + slot, 1);
+    }
+    return v;
+}
+
+StudyRecords encode_study(const StudyValues& values, Layout layout) {
+    StudyRecords out;
+    out.record2 = sized(values.record2, study_record_length);
+    int n = std::min<int>(static_cast<int>(values.TestValue.size()), study_capacity_of(layout));
+    put_count(out.record2, 38, n);
+    auto state = [&](int i) -> std::string_view {
+        auto at = static_cast<std::size_t>(i - 1);
+        return at < values.ValueState.size() ? std::string_view(values.ValueState).substr(at, 1)
+                                             : std::string_view(" ");
+    };
+    if (layout == Layout::older) {
+        for (int i = 1; i <= n; ++i) {
+            put_f32(out.record2, 50 + 4 * static_cast<std::size_t>(i - 1),
+                    values.TestValue[static_cast<std::size_t>(i - 1)]);
+            put_text(out.record2, older_state_offset(i), 1, state(i));
+        }
+        return out;
+    }
+    out.record2[40] = ' ';
+    for (int m = 0; m < page_count(n); ++m) {
+        auto index = static_cast<std::size_t>(m);
+        Bytes page = index < values.pages.size() ? values.pages[index] : Bytes{};
+        page = sized(page, study_record_length);
+        for (int j = 1; j <= values_per_page; ++j) {
+            int i = values_per_page * m + j;
+            if (i > n) break;
+            auto slot = static_cast<std::size_t>(j - 1);
+            put_f32(page, 4 * slot, values.TestValue[static_cast<std::size_t>(i - 1)]);
+            put_text(page, 160 + slot, 1, state(i));
+        }
+        out.pages.push_back(std::move(page));
+    }
+    return out;
+}
+
+StudyValues read_study(pc::RecordFile& file, Layout layout) {
+    Bytes record2 = file.read(2);
+    std::vector<Bytes> pages;
+    if (layout == Layout::current) {
+        int pages_needed = page_count(stored_count(record2, layout));
+        for (int m = 1; m <= pages_needed; ++m) pages.push_back(file.read(m + 2));
+    }
+    return decode_study(record2, pages, layout);
+}
+
+void write_study(pc::RecordFile& file, const StudyValues& values, Layout layout) {
+    StudyRecords records = encode_study(values, layout);
+    file.write(2, records.record2);
+    for (std::size_t m = 0; m < records.pages.size(); ++m)
+        file.write(static_cast<long>(m) + 3, records.pages[m]);
+}
+
+std::string library_file_name(const std::string& data_path) {
+    return data_path + "LIBRARY.W";
+}
+
+std::string study_file_name(const std::string& data_path, int part, int study) {
+    return data_path + "W-" + std::to_string(part) + "-" + std::to_string(study);
+}
+
+}  // namespace tvx

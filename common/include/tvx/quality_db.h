@@ -35,15 +35,15 @@ inline constexpr int max_sample_size = 6;
 
 // Builds every database path by plain concatenation; numbers without blanks or leading zeros.
 struct QualityPaths {
-    std::string DataPath;            // "" or ending with "\"
+    std::string DataPath;              // "" or ending with "\"
     std::string DatabaseKind = "CTL";  // "CTL" or "MVG"
-    char Volume = 'A';               // 'A' to 'J'
+    char Volume = 'A';                 // 'A' to 'J'
 
-    std::string kind_directory() const;    // CTLDATA
-    std::string volume_directory() const;  // CTLDATA\A
-    std::string volume_label_file() const; // CTLDATA\Vol-LBL
-    std::string library_file() const;      // CTLDATA\CTL-LIB.A
-    std::string characteristic_file(int item) const;         // CTLDATA\A\CTL-7
+    std::string kind_directory() const;                       // CTLDATA
+    std::string volume_directory() const;                     // CTLDATA\A
+    std::string volume_label_file() const;                    // CTLDATA\Vol-LBL
+    std::string library_file() const;                         // CTLDATA\CTL-LIB.A
+    std::string characteristic_file(int item) const;          // CTLDATA\A\CTL-7
     std::string study_file(int item, int study) const;        // CTLDATA\A\CTL-7.3
     std::string sample_flag_file(int item, int study) const;  // CTLDATA\A\CTLX-7.3
 };
@@ -78,17 +78,17 @@ Bytes encode_library_record(const LibraryRecord& rec);
 
 struct CharacteristicRecord {
     static constexpr int length = 100;
-    std::string CharName;         // 0, 15
-    std::string CharDescription;  // 15, 10
+    std::string CharName;                 // 0, 15
+    std::string CharDescription;          // 15, 10
     float Nominal = NotSetMarker;         // 25
     float PlusTolerance = NotSetMarker;   // 29
     float MinusTolerance = NotSetMarker;  // 33
     int DigitsLeft = 0;                   // 37
     int DecimalPlaces = 0;                // 39
     std::array<float, 7> StoredValues{};  // 41 + 4 (k - 1); [2..4] are the stored limits
-    std::string GaugeFlag1;       // 73, 1 (read, not interpreted)
-    std::string GaugeFlag2;       // 74, 1 (read, not interpreted)
-    std::string GaugeText;        // 75, 20 (read, not interpreted)
+    std::string GaugeFlag1;               // 73, 1 (read, not interpreted)
+    std::string GaugeFlag2;               // 74, 1 (read, not interpreted)
+    std::string GaugeText;                // 75, 20 (read, not interpreted)
     Bytes raw;
 
     std::string short_name() const { return CharName.substr(0, 4); }
@@ -97,7 +97,7 @@ CharacteristicRecord decode_characteristic_record(std::span<const std::uint8_t> 
 Bytes encode_characteristic_record(const CharacteristicRecord& rec);
 
 // Study records are 25 * NCHAR + 50 bytes (NCHAR clamped to 1..10).
-int study_record_length(int char_count);
+int quality_study_record_length(int char_count);
 
 struct StudyHeaderRecord {
     std::string StudyAttribute1;  // 0, 10
@@ -124,9 +124,8 @@ struct SampleRecord {
     bool marks_deleted() const { return Date.compare(0, 3, "DLT") == 0; }
 };
 // Decodes NCHAR blocks (clamped 1..10) of `sample_size` measurements (clamped 1..6); the block
-// of characteristic c starts at 25 * c (c from 1). Bytes past a short record read as zero.
-SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count,
-                           int sample_size);
+// of characteristic c starts at 25 * (c + 1) (c from 1). Bytes past a short record read as zero.
+SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count, int sample_size);
 // Writes the record at its full length for `char_count`; measurements past `sample_size` and
 // blocks past `blocks.size()` keep what `raw` held.
 Bytes encode_sample(const SampleRecord& rec, int char_count, int sample_size);
@@ -157,8 +156,7 @@ SampleRecord read_sample(pc::RecordFile& study, long sample, int char_count, int
 // A study is deleted when its record 2 (sample 1) begins with "DLT".
 bool study_deleted(pc::RecordFile& study);
 // Writes the sample behind the last one (record count + 1).
-void append_sample(pc::RecordFile& study, const SampleRecord& rec, int char_count,
-                   int sample_size);
+void append_sample(pc::RecordFile& study, const SampleRecord& rec, int char_count, int sample_size);
 
 // ---- "SP.DAT" ----------------------------------------------------------------------------
 

@@ -24,13 +24,13 @@ struct TrapJump {
 };
 
 class ErrorTrap {
-public:
+  public:
     explicit ErrorTrap(pc::Machine& machine) : machine_(machine) {}
     virtual ~ErrorTrap() = default;
 
     void step(int step_id, const std::function<void()>& body);
 
-protected:
+  protected:
     virtual Decision decide(const pc::Failure& failure, int step_id) = 0;
     pc::Machine& machine_;
 };
@@ -38,27 +38,27 @@ protected:
 // LIFEPLOT and LIFEMENU. With `menu_rules`, error 75 at step 3516 goes on behind it and any
 // other failure there throws TrapJump{3516} (back to the data path prompt).
 class LifeTrap : public ErrorTrap {
-public:
+  public:
     LifeTrap(pc::Machine& machine, bool menu_rules) : ErrorTrap(machine), menu_rules_(menu_rules) {}
 
-protected:
+  protected:
     Decision decide(const pc::Failure& failure, int step_id) override;
 
-private:
+  private:
     bool menu_rules_;
 };
 
 // LIFEXCHG: ExpectedFailureMode 1 or 2 becomes 10 or 20 with nothing shown; device failures
 // offer F10 (repeat) and Esc (start LIFEMENU afresh); others end the program.
 class ExchangeTrap : public ErrorTrap {
-public:
+  public:
     ExchangeTrap(pc::Machine& machine, float& expected_failure_mode, float& transfer_status)
         : ErrorTrap(machine), mode_(expected_failure_mode), status_(transfer_status) {}
 
-protected:
+  protected:
     Decision decide(const pc::Failure& failure, int step_id) override;
 
-private:
+  private:
     float& mode_;
     float& status_;
 };

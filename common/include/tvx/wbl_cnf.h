@@ -6,7 +6,7 @@
 namespace pc {
 class Machine;
 class TextInput;
-}
+}  // namespace pc
 
 namespace tvx {
 

@@ -17,7 +17,7 @@ namespace tvx {
 
 inline constexpr int library_record_length = 150;
 inline constexpr int study_record_length = 240;
-inline constexpr int study_capacity = 240;  // current layout: six pages of 40
+inline constexpr int study_capacity = 240;       // current layout: six pages of 40
 inline constexpr int older_study_capacity = 40;  // older layout: all values in record 2
 inline constexpr int values_per_page = 40;
 
@@ -44,9 +44,9 @@ struct StudyEntry {
 };
 
 struct PartRecord {
-    std::string PartNumber;  // 16, as stored
-    std::string CharTested;  // 10, as stored
-    int PartStudyCount = 0;  // as stored (may exceed the record's capacity)
+    std::string PartNumber;           // 16, as stored
+    std::string CharTested;           // 10, as stored
+    int PartStudyCount = 0;           // as stored (may exceed the record's capacity)
     std::vector<StudyEntry> studies;  // at most what the record holds (9 or 10)
     Bytes raw;
 };
@@ -60,10 +60,10 @@ Bytes encode_part(const PartRecord& part, Layout layout);
 
 // A study's values as stored, with record 2's header bytes kept.
 struct StudyValues {
-    std::vector<float> TestValue;   // N values
-    std::string ValueState;         // N state characters
-    Bytes record2;                  // the header record as read (or blank-initialised)
-    std::vector<Bytes> pages;       // current layout value pages as read
+    std::vector<float> TestValue;  // N values
+    std::string ValueState;        // N state characters
+    Bytes record2;                 // the header record as read (or blank-initialised)
+    std::vector<Bytes> pages;      // current layout value pages as read
 };
 
 // Decodes a study from its record 2 and (current layout) its value pages; N is capped at the

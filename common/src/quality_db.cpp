@@ -1,0 +1,290 @@
+// The quality database records, field by field at their offsets, and the operations the
+// programs perform on its files.
+#include "tvx/quality_db.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "pc/disk.h"
+
+namespace tvx {
+namespace {
+
+Bytes sized(const Bytes& raw, std::size_t length) {
+    Bytes rec = raw;
+    rec.resize(length, ' ');
+    return rec;
+}
+
+int clamp_count(int value, int low, int high) {
+    return std::clamp(value, low, high);
+}
+
+std::string decimal(int n) {
+    return std::to_string(n);
+}
+
+}  // namespace
+
+bool is_not_set(float value) {
+    return std::bit_cast<std::uint32_t>(value) == std::bit_cast<std::uint32_t>(NotSetMarker);
+}
+
+// ---- paths ----
+
+std::string QualityPaths::kind_directory() const {
+    return DataPath + DatabaseKind + "DATA";
+}
+std::string QualityPaths::volume_directory() const {
+    return kind_directory() + "\\" + Volume;
+}
+std::string QualityPaths::volume_label_file() const {
+    return kind_directory() + "\\Vol-LBL";
+}
+std::string QualityPaths::library_file() const {
+    return kind_directory() + "\\" + DatabaseKind + "-LIB." + Volume;
+}
+std::string QualityPaths::characteristic_file(int item) const {
+    return volume_directory() + "\\" + DatabaseKind + "-" + decimal(item);
+}
+std::string QualityPaths::study_file(int item, int study) const {
+    return characteristic_file(item) + "." + decimal(study);
+}
+std::string QualityPaths::sample_flag_file(int item, int study) const {
+    return volume_directory() + "\\" + DatabaseKind + "X-" + decimal(item) + "." + decimal(study);
+}
+
+// ---- library ----
+
+bool LibraryRecord::deleted() const {
+    return Status == "DLT";
+}
+int LibraryRecord::char_count_used() const {
+    return clamp_count(CharCount, 1, max_characteristics);
+}
+int LibraryRecord::sample_size_used() const {
+    return clamp_count(SampleSize, 1, max_sample_size);
+}
+int LibraryRecord::study_count_used() const {
+    return std::max(StudyCount, 0);
+}
+
+LibraryRecord decode_library_record(std::span<const std::uint8_t> record) {
+    LibraryRecord r;
+    r.Status = get_text(record, 0, 3);
+    r.ProductText = get_text(record, 3, 16);
+    r.IdentificationText = get_text(record, 19, 8);
+    r.StudyLabel1 = get_text(record, 27, 10);
+    r.StudyLabel2 = get_text(record, 37, 10);
+    r.StudyLabel3 = get_text(record, 47, 10);
+    r.CharCount = get_i16(record, 57);
+    r.SampleSize = get_i16(record, 59);
+    r.StudyCount = get_i16(record, 61);
+    r.LibraryFlag1 = get_text(record, 63, 1);
+    r.LibraryFlag2 = get_text(record, 64, 1);
+    r.LibraryNumber = get_i16(record, 65);
+    r.raw.assign(record.begin(), record.end());
+    return r;
+}
+
+Bytes encode_library_record(const LibraryRecord& r) {
+    Bytes rec = sized(r.raw, LibraryRecord::length);
+    put_text(rec, 0, 3, r.Status);
+    put_text(rec, 3, 16, r.ProductText);
+    put_text(rec, 19, 8, r.IdentificationText);
+    put_text(rec, 27, 10, r.StudyLabel1);
+    put_text(rec, 37, 10, r.StudyLabel2);
+    put_text(rec, 47, 10, r.StudyLabel3);
+    put_count(rec, 57, r.CharCount);
+    put_count(rec, 59, r.SampleSize);
+    put_count(rec, 61, r.StudyCount);
+    put_text(rec, 63, 1, r.LibraryFlag1);
+    put_text(rec, 64, 1, r.LibraryFlag2);
+    put_count(rec, 65, r.LibraryNumber);
+    return rec;
+}
+
+// ---- characteristic ----
+
+CharacteristicRecord decode_characteristic_record(std::span<const std::uint8_t> record) {
+    CharacteristicRecord r;
+    r.CharName = get_text(record, 0, 15);
+    r.CharDescription = get_text(record, 15, 10);
+    r.Nominal = get_f32(record, 25);
+    r.PlusTolerance = get_f32(record, 29);
+    r.MinusTolerance = get_f32(record, 33);
+    r.DigitsLeft = get_i16(record, 37);
+    r.DecimalPlaces = get_i16(record, 39);
+    for (std::size_t k = 0; k < r.StoredValues.size(); ++k)
+        r.StoredValues[k] = get_f32(record, 41 + 4 * k);
+    r.GaugeFlag1 = get_text(record, 73, 1);
+    r.GaugeFlag2 = get_text(record, 74, 1);
+    r.GaugeText = get_text(record, 75, 20);
+    r.raw.assign(record.begin(), record.end());
+    return r;
+}
+
+Bytes encode_characteristic_record(const CharacteristicRecord& r) {
+    Bytes rec = sized(r.raw, CharacteristicRecord::length);
+    put_text(rec, 0, 15, r.CharName);
+    put_text(rec, 15, 10, r.CharDescription);
+    put_f32(rec, 25, r.Nominal);
+    put_f32(rec, 29, r.PlusTolerance);
+    put_f32(rec, 33, r.MinusTolerance);
+    put_count(rec, 37, r.DigitsLeft);
+    put_count(rec, 39, r.DecimalPlaces);
+    for (std::size_t k = 0; k < r.StoredValues.size(); ++k)
+        put_f32(rec, 41 + 4 * k, r.StoredValues[k]);
+    put_text(rec, 73, 1, r.GaugeFlag1);
+    put_text(rec, 74, 1, r.GaugeFlag2);
+    put_text(rec, 75, 20, r.GaugeText);
+    return rec;
+}
+
+// ---- study ----
+
+int quality_study_record_length(int char_count) {
+    return 25 * clamp_count(char_count, 1, max_characteristics) + 50;
+}
+
+StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record) {
+    StudyHeaderRecord r;
+    r.StudyAttribute1 = get_text(record, 0, 10);
+    r.StudyAttribute2 = get_text(record, 10, 10);
+    r.StudyAttribute3 = get_text(record, 20, 10);
+    r.raw.assign(record.begin(), record.end());
+    return r;
+}
+
+Bytes encode_study_header(const StudyHeaderRecord& r, int char_count) {
+    Bytes rec = sized(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    put_text(rec, 0, 10, r.StudyAttribute1);
+    put_text(rec, 10, 10, r.StudyAttribute2);
+    put_text(rec, 20, 10, r.StudyAttribute3);
+    return rec;
+}
+
+SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count, int sample_size) {
+    SampleRecord r;
+    r.Date = get_text(record, 0, 10);
+    r.Time = get_text(record, 10, 5);
+    r.Remark = get_text(record, 15, 20);
+    int n = clamp_count(sample_size, 1, max_sample_size);
+    int chars = clamp_count(char_count, 1, max_characteristics);
+    for (int c = 1; c <= chars; ++c) {
+        std::size_t block = 25 * static_cast<std::size_t>(c + 1);
+        CharacteristicBlock b;
+        b.Flag = get_text(record, block, 1)[0];
+        for (int j = 0; j < n; ++j)
+            b.Measurement[static_cast<std::size_t>(j)] =
+                get_f32(record, block + 1 + 4 * static_cast<std::size_t>(j));
+        r.blocks.push_back(b);
+    }
+    r.raw.assign(record.begin(), record.end());
+    return r;
+}
+
+Bytes encode_sample(const SampleRecord& r, int char_count, int sample_size) {
+    Bytes rec = sized(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    put_text(rec, 0, 10, r.Date);
+    put_text(rec, 10, 5, r.Time);
+    put_text(rec, 15, 20, r.Remark);
+    int n = clamp_count(sample_size, 1, max_sample_size);
+    int chars = clamp_count(char_count, 1, max_characteristics);
+    for (int c = 1; c <= chars && c <= static_cast<int>(r.blocks.size()); ++c) {
+        const CharacteristicBlock& b = r.blocks[static_cast<std::size_t>(c - 1)];
+        std::size_t block = 25 * static_cast<std::size_t>(c + 1);
+        rec[block] = static_cast<std::uint8_t>(b.Flag);
+        for (int j = 0; j < n; ++j)
+            put_f32(rec, block + 1 + 4 * static_cast<std::size_t>(j),
+                    b.Measurement[static_cast<std::size_t>(j)]);
+    }
+    return rec;
+}
+
+// ---- sample flags ----
+
+SampleFlagRecord decode_sample_flag(std::span<const std::uint8_t> record) {
+    SampleFlagRecord r;
+    r.Flag = get_text(record, 0, 1);
+    r.Text = get_text(record, 1, 40);
+    r.raw.assign(record.begin(), record.end());
+    return r;
+}
+
+Bytes encode_sample_flag(const SampleFlagRecord& r) {
+    Bytes rec = r.raw;
+    rec.resize(SampleFlagRecord::length, 0);
+    put_text(rec, 0, 1, r.Flag);
+    put_text(rec, 1, 40, r.Text);
+    return rec;
+}
+
+// ---- files ----
+
+std::string read_volume_label(pc::Disk& disk, int file_number, const QualityPaths& paths) {
+    pc::RecordFile& file =
+        disk.open_random(file_number, paths.volume_label_file(), volume_label_length);
+    if (file.record_count() == 0) {
+        Bytes blank(volume_label_length, ' ');
+        for (long v = 1; v <= 10; ++v) file.write(v, blank);
+    }
+    std::string label(volume_label_length, ' ');
+    int record = paths.Volume - 64;
+    if (record >= 1 && record <= 10) label = get_text(file.read(record), 0, volume_label_length);
+    disk.close(file_number);
+    return label;
+}
+
+long product_count(pc::RecordFile& library) {
+    return library.record_count();
+}
+long sample_count(pc::RecordFile& study) {
+    return std::max(study.record_count() - 1, 0L);
+}
+
+LibraryRecord read_library_record(pc::RecordFile& library, long item) {
+    return decode_library_record(library.read(item));
+}
+CharacteristicRecord read_characteristic(pc::RecordFile& file, long characteristic) {
+    return decode_characteristic_record(file.read(characteristic));
+}
+StudyHeaderRecord read_study_header(pc::RecordFile& study) {
+    return decode_study_header(study.read(1));
+}
+SampleRecord read_sample(pc::RecordFile& study, long sample, int char_count, int sample_size) {
+    return decode_sample(study.read(sample + 1), char_count, sample_size);
+}
+bool study_deleted(pc::RecordFile& study) {
+    return get_text(study.read(2), 0, 3) == "DLT";
+}
+
+void append_sample(pc::RecordFile& study, const SampleRecord& rec, int char_count,
+                   int sample_size) {
+    study.write(study.record_count() + 1, encode_sample(rec, char_count, sample_size));
+}
+
+// ---- SP.DAT ----
+
+SetupFile read_setup_items(pc::TextInput& input) {
+    SetupFile s;
+    s.DataPath = input.read_item();
+    s.DisplayType = input.read_item();
+    s.ColourScheme = input.read_item();
+    s.Unused = input.read_item();
+    return s;
+}
+
+SetupFile read_sp_dat(pc::Disk& disk, int file_number) {
+    pc::TextInput& input = disk.open_input(file_number, "SP.DAT");
+    try {
+        SetupFile s = read_setup_items(input);
+        disk.close(file_number);
+        return s;
+    } catch (...) {
+        disk.close(file_number);
+        throw;
+    }
+}
+
+}  // namespace tvx
