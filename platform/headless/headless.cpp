@@ -1,1 +1,265 @@
+// The headless backend: keys come from a key script on standard input, screens go to a
+// transcript (TALVEX_SCREEN, or standard output).
+//
+// The script is read with read(2) one byte at a time, never ahead, so that a program started
+// by hand-over goes on reading the same script where its caller stopped. Line ends in the
+// script are ignored; "<Name>" is a key name; "<Dump>" writes the screen and reads on.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
 #include "pc/backend.h"
+#include "pc/error.h"
+#include "pc/fonts.h"
+#include "pc/keyboard.h"
+#include "pc/printer.h"
+#include "pc/screen.h"
+#include "pc/settings.h"
+
+namespace pc {
+namespace {
+
+struct KeyName {
+    std::string_view name;
+    std::string_view key;  // the raw key it stands for
+};
+
+const KeyName key_names[] = {
+    {"Enter", "\r"},
+    {"Esc", "\x1b"},
+    {"Tab", "\t"},
+    {"BS", "\b"},
+    {"lt", "<"},
+    {"F1", std::string_view("\0\x3b", 2)},
+    {"F2", std::string_view("\0\x3c", 2)},
+    {"F3", std::string_view("\0\x3d", 2)},
+    {"F4", std::string_view("\0\x3e", 2)},
+    {"F5", std::string_view("\0\x3f", 2)},
+    {"F6", std::string_view("\0\x40", 2)},
+    {"F7", std::string_view("\0\x41", 2)},
+    {"F8", std::string_view("\0\x42", 2)},
+    {"F9", std::string_view("\0\x43", 2)},
+    {"F10", std::string_view("\0\x44", 2)},
+    {"Home", std::string_view("\0\x47", 2)},
+    {"Up", std::string_view("\0\x48", 2)},
+    {"PgUp", std::string_view("\0\x49", 2)},
+    {"Left", std::string_view("\0\x4b", 2)},
+    {"Right", std::string_view("\0\x4d", 2)},
+    {"End", std::string_view("\0\x4f", 2)},
+    {"Down", std::string_view("\0\x50", 2)},
+    {"PgDn", std::string_view("\0\x51", 2)},
+    {"Ins", std::string_view("\0\x52", 2)},
+    {"Del", std::string_view("\0\x53", 2)},
+    {"C-Left", std::string_view("\0\x73", 2)},
+    {"C-Right", std::string_view("\0\x74", 2)},
+};
+
+constexpr std::size_t longest_key_name = 8;
+
+void write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a transcript that cannot be written loses the rest of the text
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+std::string hex2(int fg, int bg) {
+    constexpr char digits[] = "0123456789ABCDEF";
+    return {digits[fg & 15], digits[bg & 15]};
+}
+
+std::string file_name_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string dir_of(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string stem_of(const std::string& name) {
+    auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+class Headless : public Backend {
+  public:
+    Headless(const Settings& settings, std::string program) : program_(std::move(program)) {
+        if (settings.screen_file.empty()) {
+            fd_ = STDOUT_FILENO;
+        } else {
+            fd_ = ::open(settings.screen_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                         0644);
+            if (fd_ < 0)
+                throw std::invalid_argument("TALVEX_SCREEN=\"" + settings.screen_file +
+                                            "\": cannot open the transcript file");
+            image_dir_ = dir_of(settings.screen_file);
+            image_stem_ = stem_of(file_name_of(settings.screen_file));
+        }
+        off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        position_ = at < 0 ? 0 : static_cast<long>(at);
+    }
+
+    ~Headless() override {
+        if (fd_ != STDOUT_FILENO) ::close(fd_);
+    }
+
+    void present(const Screen& screen) override { last_ = &screen; }
+
+    std::string poll_key() override {
+        for (;;) {
+            long at = position_ + 1;
+            int c = next_byte();
+            if (c < 0) exhausted();
+            if (c == '\n' || c == '\r') continue;
+            if (c == '<') {
+                std::string name = read_key_name(at);
+                if (name == "Dump") {
+                    if (last_ != nullptr) dump(*last_);
+                    continue;
+                }
+                return key_for(name, at);
+            }
+            if (c >= 0x80) return std::string(1, static_cast<char>(typed_utf8(c, at)));
+            return std::string(1, static_cast<char>(c));
+        }
+    }
+
+    void dump(const Screen& screen) override {
+        ++screens_;
+        const ModeInfo& info = screen.info();
+        std::string text = "--- screen " + std::to_string(screens_) + " program=" + program_ +
+                           " mode=" + mode_name(screen.mode()) + "\n";
+        for (int r = 1; r <= info.rows; ++r) {
+            std::string row;
+            for (int c = 1; c <= info.columns; ++c) row += static_cast<char>(screen.cell(r, c).ch);
+            text += cp437_to_utf8(row) + "\n";
+        }
+        text += "--- colours\n";
+        for (int r = 1; r <= info.rows; ++r) {
+            for (int c = 1; c <= info.columns; ++c) {
+                Cell cell = screen.cell(r, c);
+                text += hex2(cell.fg, cell.bg);
+            }
+            text += "\n";
+        }
+        if (is_graphics(screen.mode())) text += "--- image " + write_image(screen) + "\n";
+        text += "--- end\n";
+        write_all(fd_, text);
+    }
+
+    void note(std::string_view line) override {
+        std::string text(line);
+        text += '\n';
+        write_all(fd_, text);
+    }
+
+  private:
+    std::string program_;
+    int fd_ = STDOUT_FILENO;
+    std::string image_dir_ = ".";
+    std::string image_stem_ = "screen";
+    int screens_ = 0;
+    long position_ = 0;  // bytes of the script consumed (from the start of the file when seekable)
+    const Screen* last_ = nullptr;
+
+    int next_byte() {
+        unsigned char byte = 0;
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+            if (n == 1) {
+                ++position_;
+                return byte;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            return -1;
+        }
+    }
+
+    [[noreturn]] void exhausted() {
+        if (last_ != nullptr) dump(*last_);
+        note("--- keys exhausted");
+        throw ProgramExit{3, true};
+    }
+
+    [[noreturn]] void bad_script(const std::string& what, long at) {
+        std::string message =
+            program_ + ": key script: " + what + " at byte " + std::to_string(at) + "\n";
+        write_all(STDERR_FILENO, message);
+        throw ProgramExit{2};
+    }
+
+    std::string read_key_name(long at) {
+        std::string name;
+        for (;;) {
+            int c = next_byte();
+            if (c == '>') return name;
+            if (c < 0 || c == '\n' || c == '\r' || name.size() >= longest_key_name) {
+                if (c > 0 && c != '\n' && c != '\r') name += static_cast<char>(c);
+                bad_script("unknown key name \"<" + name + "\"", at);
+            }
+            name += static_cast<char>(c);
+        }
+    }
+
+    std::string key_for(const std::string& name, long at) {
+        for (const auto& k : key_names)
+            if (k.name == name) return std::string(k.key);
+        bad_script("unknown key name \"<" + name + ">\"", at);
+    }
+
+    // A character above 127 in the script is UTF-8 for a code page 437 character.
+    std::uint8_t typed_utf8(int lead, long at) {
+        int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        if (extra < 0) bad_script("a byte that is not UTF-8", at);
+        char32_t u = static_cast<char32_t>(lead & (0x3F >> extra));
+        for (int i = 0; i < extra; ++i) {
+            int c = next_byte();
+            if (c < 0x80 || c > 0xBF) bad_script("a byte that is not UTF-8", at);
+            u = (u << 6) | static_cast<char32_t>(c & 0x3F);
+        }
+        int ch = unicode_to_cp437(u);
+        if (ch < 0) bad_script("a character without a code page 437 form", at);
+        return static_cast<std::uint8_t>(ch);
+    }
+
+    // The next free <stem>-NNNN.png beside the transcript.
+    std::string write_image(const Screen& screen) {
+        int highest = 0;
+        std::string prefix = image_stem_ + "-";
+        if (DIR* dir = ::opendir(image_dir_.c_str())) {
+            while (dirent* entry = ::readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name.size() != prefix.size() + 8 || name.rfind(prefix, 0) != 0 ||
+                    name.substr(name.size() - 4) != ".png")
+                    continue;
+                int n = 0;
+                if (std::sscanf(name.c_str() + prefix.size(), "%4d", &n) == 1 && n > highest)
+                    highest = n;
+            }
+            ::closedir(dir);
+        }
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", highest + 1);
+        std::string name = prefix + number + ".png";
+        write_file(image_dir_ + "/" + name, screen_png(screen));
+        return name;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(const Settings& settings, std::string program) {
+    return std::make_unique<Headless>(settings, std::move(program));
+}
+
+}  // namespace pc

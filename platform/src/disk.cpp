@@ -1,1 +1,461 @@
+// Files of the virtual PC. Every operation first counts for fault injection (an injected
+// failure therefore leaves the disk untouched), then makes its system calls; a failing system
+// call becomes a pc::Failure through the one errno table. Writes that fail part-way are undone,
+// so that nothing of a failed write stays on the disk.
 #include "pc/disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <stdexcept>
+
+#include "pc/error.h"
+#include "pc/faults.h"
+#include "pc/settings.h"
+
+namespace pc {
+namespace {
+
+constexpr int max_file_number = 15;
+constexpr std::uint8_t end_of_text = 0x1A;  // Ctrl-Z ends a DOS text file
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// An entry of `dir` whose name differs from `name` only in letter case ("" when none).
+std::string entry_ignoring_case(const std::string& dir, const std::string& name) {
+    std::string found;
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return found;
+    while (dirent* e = ::readdir(d)) {
+        if (same_ignoring_case(e->d_name, name)) {
+            found = e->d_name;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Writes all of `bytes` at `offset` (or at the end with offset < 0 on an O_APPEND file).
+// On failure the file gets back its old length and bytes, and errno tells why.
+bool write_fully(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    off_t old_size = st.st_size;
+    off_t at = offset < 0 ? old_size : offset;
+    std::vector<std::uint8_t> old(bytes.size());
+    ssize_t old_n = at < old_size ? ::pread(fd, old.data(), old.size(), at) : 0;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                               : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                          at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        int saved = n == 0 ? ENOSPC : errno;
+        if (done > 0) {
+            if (old_n > 0) (void)::pwrite(fd, old.data(), static_cast<std::size_t>(old_n), at);
+            if (at + static_cast<off_t>(done) > old_size) (void)::ftruncate(fd, old_size);
+        }
+        errno = saved;
+        return false;
+    }
+    return true;
+}
+
+void check_number(int number) {
+    if (number < 1 || number > max_file_number)
+        throw Failure(err::bad_file_number, "bad file number " + std::to_string(number));
+}
+
+}  // namespace
+
+// ---- paths ----
+
+std::string translate_path(const std::string& dos_path, const Settings& settings) {
+    if (dos_path.empty()) throw Failure(err::bad_file_name, "empty file name");
+    if (dos_path.find('\0') != std::string::npos)
+        throw Failure(err::bad_file_name, "file name holds a NUL byte");
+    std::string rest = dos_path;
+    std::string host;
+    unsigned char first = static_cast<unsigned char>(rest[0]);
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(first)) {
+        std::size_t letter = static_cast<std::size_t>(std::toupper(first) - 'A');
+        const std::string& dir = settings.drives[letter];
+        if (dir.empty())
+            throw Failure(err::device_unavailable,
+                          std::string("drive ") + static_cast<char>('A' + letter) + ": not mapped");
+        host = dir;
+        rest = rest.substr(2);
+        if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) host += '/';
+    }
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return host + rest;
+}
+
+std::string resolve_path(const std::string& dos_path, const Settings& settings) {
+    std::string path = translate_path(dos_path, settings);
+    if (exists(path)) return path;
+    std::string resolved = path[0] == '/' ? "/" : "";
+    bool lost = false;  // below a missing directory the rest is taken as written
+    std::size_t start = 0;
+    while (start < path.size()) {
+        auto slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string part = path.substr(start, slash - start);
+        start = slash + 1;
+        if (part.empty()) continue;
+        std::string sep = resolved.empty() || resolved.back() == '/' ? "" : "/";
+        std::string candidate = resolved + sep + part;
+        if (!lost && part != "." && part != ".." && !exists(candidate)) {
+            std::string other = entry_ignoring_case(resolved.empty() ? "." : resolved, part);
+            if (other.empty())
+                lost = true;
+            else
+                candidate = resolved + sep + other;
+        }
+        resolved = candidate;
+    }
+    if (path.back() == '/' && resolved.back() != '/') resolved += '/';
+    return resolved;
+}
+
+// ---- record files ----
+
+RecordFile::RecordFile(int fd, int record_length, std::string host_path, Faults& faults)
+    : fd_(fd), record_length_(record_length), host_path_(std::move(host_path)), faults_(faults) {}
+
+RecordFile::~RecordFile() {
+    ::close(fd_);
+}
+
+long RecordFile::record_count() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail_from_errno(Operation::read, host_path_);
+    return static_cast<long>(st.st_size / record_length_);
+}
+
+std::vector<std::uint8_t> RecordFile::read(long record) {
+    faults_.count(FaultOp::read);
+    if (record < 1) throw Failure(err::bad_record_number, "record " + std::to_string(record));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record_length_), 0);
+    off_t at = static_cast<off_t>(record - 1) * record_length_;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n =
+            ::pread(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail_from_errno(Operation::read, host_path_);
+        if (n == 0) break;  // past the end: the rest stays zero
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+void RecordFile::write(long record, std::span<const std::uint8_t> bytes) {
+    faults_.count(FaultOp::write);
+    if (record < 1) throw Failure(err::bad_record_number, "record " + std::to_string(record));
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(record_length_), 0);
+    std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
+    off_t at = static_cast<off_t>(record - 1) * record_length_;
+    if (!write_fully(fd_, whole, at)) fail_from_errno(Operation::write, host_path_);
+}
+
+// ---- text input ----
+
+TextInput::TextInput(int fd, std::string host_path, Faults& faults)
+    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
+
+TextInput::~TextInput() {
+    ::close(fd_);
+}
+
+void TextInput::load() {
+    if (loaded_) return;
+    std::uint8_t chunk[8192];
+    for (;;) {
+        ssize_t n = ::read(fd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail_from_errno(Operation::read, host_path_);
+        if (n == 0) break;
+        buffer_.insert(buffer_.end(), chunk, chunk + n);
+    }
+    auto eot = std::find(buffer_.begin(), buffer_.end(), end_of_text);
+    buffer_.erase(eot, buffer_.end());
+    loaded_ = true;
+}
+
+int TextInput::peek() {
+    load();
+    return pos_ < buffer_.size() ? buffer_[pos_] : -1;
+}
+
+bool TextInput::eof() {
+    return peek() < 0;
+}
+
+namespace {
+
+bool at_line_end(int c) {
+    return c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::string TextInput::read_item() {
+    faults_.count(FaultOp::read);
+    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
+    while (peek() == ' ' || peek() == '\t') ++pos_;
+    std::string item;
+    bool quoted = peek() == '"';
+    if (quoted) {
+        ++pos_;
+        while (peek() >= 0 && peek() != '"' && !at_line_end(peek()))
+            item += static_cast<char>(buffer_[pos_++]);
+        if (peek() == '"') ++pos_;
+    }
+    // Up to the comma or line end: the item itself, or what is dropped after a quoted one.
+    while (peek() >= 0 && peek() != ',' && !at_line_end(peek())) {
+        if (!quoted) item += static_cast<char>(buffer_[pos_]);
+        ++pos_;
+    }
+    if (peek() == ',') {
+        ++pos_;
+    } else if (peek() == '\r') {
+        ++pos_;
+        if (peek() == '\n') ++pos_;
+    } else if (peek() == '\n') {
+        ++pos_;
+    }
+    if (!quoted)
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+    return item;
+}
+
+std::string TextInput::read_line() {
+    faults_.count(FaultOp::read);
+    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
+    std::string line;
+    while (peek() >= 0 && !at_line_end(peek())) line += static_cast<char>(buffer_[pos_++]);
+    if (peek() == '\r') {
+        ++pos_;
+        if (peek() == '\n') ++pos_;
+    } else if (peek() == '\n') {
+        ++pos_;
+    }
+    return line;
+}
+
+std::uint8_t TextInput::read_char() {
+    faults_.count(FaultOp::read);
+    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
+    return buffer_[pos_++];
+}
+
+// ---- text output ----
+
+TextOutput::TextOutput(int fd, std::string host_path, Faults& faults)
+    : fd_(fd), host_path_(std::move(host_path)), faults_(faults) {}
+
+TextOutput::~TextOutput() {
+    ::close(fd_);
+}
+
+void TextOutput::write_line(std::string_view text) {
+    std::string line(text);
+    line += "\r\n";
+    write(line);
+}
+
+void TextOutput::write(std::string_view text) {
+    faults_.count(FaultOp::write);
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                        text.size());
+    if (!write_fully(fd_, bytes, -1)) fail_from_errno(Operation::write, host_path_);
+}
+
+// ---- the file numbers ----
+
+struct Disk::Slot {
+    std::unique_ptr<RecordFile> random;
+    std::unique_ptr<TextInput> input;
+    std::unique_ptr<TextOutput> output;
+    bool open() const { return random || input || output; }
+};
+
+Disk::Disk(const Settings& settings, Faults& faults) : settings_(settings), faults_(faults) {
+    for (int i = 0; i < max_file_number; ++i) slots_.push_back(std::make_unique<Slot>());
+}
+
+Disk::~Disk() = default;
+
+Disk::Slot& Disk::slot(int number) {
+    check_number(number);
+    return *slots_[static_cast<std::size_t>(number - 1)];
+}
+
+namespace {
+
+int open_host(const std::string& path, int flags, Operation op) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail_from_errno(op, path);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw Failure(err::path_file_access, path + ": is a directory");
+    }
+    return fd;
+}
+
+}  // namespace
+
+RecordFile& Disk::open_random(int number, const std::string& dos_path, int record_length) {
+    if (record_length < 1 || record_length > 32767)
+        throw std::invalid_argument("record length " + std::to_string(record_length));
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string path = resolve_path(dos_path, settings_);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A file that may only be read still opens; writing to it fails with 70.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && exists(path))
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_from_errno(Operation::open_write, path);
+    s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_);
+    return *s.random;
+}
+
+TextInput& Disk::open_input(int number, const std::string& dos_path) {
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string path = resolve_path(dos_path, settings_);
+    int fd = open_host(path, O_RDONLY, Operation::open_read);
+    s.input = std::make_unique<TextInput>(fd, path, faults_);
+    return *s.input;
+}
+
+TextOutput& Disk::open_output(int number, const std::string& dos_path) {
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string path = resolve_path(dos_path, settings_);
+    int fd = open_host(path, O_WRONLY | O_CREAT | O_TRUNC, Operation::open_write);
+    s.output = std::make_unique<TextOutput>(fd, path, faults_);
+    return *s.output;
+}
+
+TextOutput& Disk::open_append(int number, const std::string& dos_path) {
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string path = resolve_path(dos_path, settings_);
+    int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND, Operation::open_write);
+    s.output = std::make_unique<TextOutput>(fd, path, faults_);
+    return *s.output;
+}
+
+void Disk::close(int number) {
+    Slot& s = slot(number);
+    s.random.reset();
+    s.input.reset();
+    s.output.reset();
+}
+
+void Disk::close_all() {
+    for (int n = 1; n <= max_file_number; ++n) close(n);
+}
+
+namespace {
+
+[[noreturn]] void not_open(int number, const char* kind) {
+    throw Failure(err::bad_file_mode,
+                  "file " + std::to_string(number) + " is not open for " + kind);
+}
+
+}  // namespace
+
+RecordFile& Disk::random(int number) {
+    Slot& s = slot(number);
+    if (!s.random) not_open(number, "random access");
+    return *s.random;
+}
+
+TextInput& Disk::input(int number) {
+    Slot& s = slot(number);
+    if (!s.input) not_open(number, "input");
+    return *s.input;
+}
+
+TextOutput& Disk::output(int number) {
+    Slot& s = slot(number);
+    if (!s.output) not_open(number, "output");
+    return *s.output;
+}
+
+void Disk::remove(const std::string& dos_path) {
+    faults_.count(FaultOp::remove);
+    std::string path = resolve_path(dos_path, settings_);
+    if (::unlink(path.c_str()) != 0) fail_from_errno(Operation::remove, path);
+}
+
+void Disk::make_dir(const std::string& dos_path) {
+    faults_.count(FaultOp::mkdir);
+    std::string path = resolve_path(dos_path, settings_);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (::mkdir(path.c_str(), 0777) != 0) fail_from_errno(Operation::make_dir, path);
+}
+
+void Disk::remove_dir(const std::string& dos_path) {
+    faults_.count(FaultOp::rmdir);
+    std::string path = resolve_path(dos_path, settings_);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (::rmdir(path.c_str()) != 0) fail_from_errno(Operation::remove_dir, path);
+}
+
+void Disk::adopt_random(int number, int fd, int record_length, const std::string& host_path) {
+    Slot& s = slot(number);
+    close(number);
+    // Kept open across the exec by the caller; closed again at any later start.
+    int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    s.random = std::make_unique<RecordFile>(fd, record_length, host_path, faults_);
+}
+
+std::vector<std::array<int, 3>> Disk::open_random_files() const {
+    std::vector<std::array<int, 3>> files;
+    for (int n = 1; n <= max_file_number; ++n) {
+        const Slot& s = *slots_[static_cast<std::size_t>(n - 1)];
+        if (s.random) files.push_back({n, s.random->fd(), s.random->record_length()});
+    }
+    return files;
+}
+
+std::string Disk::host_path(const std::string& dos_path) const {
+    return resolve_path(dos_path, settings_);
+}
+
+}  // namespace pc

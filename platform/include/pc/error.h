@@ -14,6 +14,7 @@ namespace err {
 inline constexpr int device_timeout = 24;
 inline constexpr int device_fault = 25;
 inline constexpr int out_of_paper = 27;
+inline constexpr int bad_file_number = 52;
 inline constexpr int file_not_found = 53;
 inline constexpr int bad_file_mode = 54;
 inline constexpr int file_already_open = 55;
@@ -34,11 +35,11 @@ inline constexpr int path_not_found = 76;
 }  // namespace err
 
 class Failure : public std::runtime_error {
-public:
+  public:
     Failure(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
     int number() const { return number_; }
 
-private:
+  private:
     int number_;
 };
 
@@ -56,6 +57,7 @@ int error_number_for(int errno_value, Operation op, const std::string& host_path
 // Thrown through the program; caught by `pc::run`, which writes the exit line and exits.
 struct ProgramExit {
     int status;
+    bool dumped = false;  // the screen was already written to the transcript (keys exhausted)
 };
 
 }  // namespace pc

@@ -26,7 +26,7 @@
 namespace pc {
 
 class Machine {
-public:
+  public:
     Machine(std::string program, Settings settings, std::unique_ptr<Backend> backend);
     ~Machine();
 
@@ -54,7 +54,7 @@ public:
     // Writes the current screen to the transcript (headless).
     void dump();
 
-private:
+  private:
     std::string program_;
     Settings settings_;
     std::unique_ptr<Backend> backend_;
@@ -66,7 +66,8 @@ private:
     Clock clock_;
     std::optional<HandOff> received_;
     friend int run(const std::string&, int, char**, const std::function<int(Machine&)>&);
-    [[noreturn]] void exec(const std::string& name, const std::string& kind);
+    // Replaces the process with `name`; with `block` a chained start, else a fresh one.
+    [[noreturn]] void exec(const std::string& name, const HandOff* block);
 };
 
 // Runs a program body on a new machine; returns the process exit status (0 normal end, 1 fatal

@@ -1,0 +1,150 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "expect_failure.h"
+#include "pc/disk.h"
+#include "pc/faults.h"
+#include "pc/settings.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiskTest : public ::testing::Test {
+  protected:
+    std::string dir = support::make_temp_dir();
+    pc::Settings settings;
+    pc::Faults faults;
+    pc::Disk disk{settings, faults};
+    void TearDown() override { fs::remove_all(dir); }
+    std::string at(const std::string& name) { return dir + "/" + name; }
+};
+
+TEST_F(DiskTest, RecordFileCreatesCountsAndReadsZerosPastTheEnd) {
+    auto& file = disk.open_random(1, at("LIB.DAT"), 4);
+    EXPECT_TRUE(fs::exists(at("LIB.DAT")));
+    EXPECT_EQ(file.record_count(), 0);
+    const std::uint8_t two[] = {7, 8};
+    file.write(2, two);  // padded to a whole record; record 1 becomes zero bytes
+    EXPECT_EQ(support::read_file(at("LIB.DAT")), std::string("\0\0\0\0\x07\x08\0\0", 8));
+    EXPECT_EQ(file.read(2), (std::vector<std::uint8_t>{7, 8, 0, 0}));
+    EXPECT_EQ(file.read(9), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_PC_FAILURE(file.read(0), 63);
+    disk.close(1);
+
+    support::write_file(at("ODD.DAT"), "abcdefghij");  // two whole records and a part
+    auto& odd = disk.open_random(1, at("ODD.DAT"), 4);
+    EXPECT_EQ(odd.record_count(), 2);
+    EXPECT_EQ(odd.read(3), (std::vector<std::uint8_t>{'i', 'j', 0, 0}));
+}
+
+TEST_F(DiskTest, FileNumbers) {
+    disk.open_random(3, at("A.DAT"), 8);
+    EXPECT_PC_FAILURE(disk.open_random(3, at("B.DAT"), 8), 55);
+    EXPECT_PC_FAILURE(disk.input(3), 54);
+    EXPECT_PC_FAILURE(disk.open_random(16, at("B.DAT"), 8), 52);
+    auto open = disk.open_random_files();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0][0], 3);
+    EXPECT_EQ(open[0][2], 8);
+    disk.close_all();
+    EXPECT_TRUE(disk.open_random_files().empty());
+}
+
+struct ItemCase {
+    const char* text;
+    std::vector<std::string> items;
+};
+
+TEST_F(DiskTest, TextItemsFollowTheInputRules) {
+    const ItemCase cases[] = {
+        {"1,2\r\n3\r\n", {"1", "2", "3"}},
+        {"  lead, trail  ,\tx\n", {"lead", "trail", "x"}},
+        {"\"a, b\" junk,next\r\n", {"a, b", "next"}},
+        {"\"  kept  \"\rlast", {"  kept  ", "last"}},
+        {"a,,b\n", {"a", "", "b"}},
+        {"x\r\n\x1a garbage after end of file", {"x"}},
+    };
+    for (const auto& c : cases) {
+        support::write_file(at("IN.TXT"), c.text);
+        auto& in = disk.open_input(1, at("IN.TXT"));
+        std::vector<std::string> got;
+        while (!in.eof()) got.push_back(in.read_item());
+        EXPECT_EQ(got, c.items) << c.text;
+        EXPECT_PC_FAILURE(in.read_item(), 62);
+        disk.close(1);
+    }
+}
+
+TEST_F(DiskTest, TextLinesAndCharacters) {
+    support::write_file(at("IN.TXT"), "one, two\r\nthree\rfour\nfive");
+    auto& in = disk.open_input(1, at("IN.TXT"));
+    EXPECT_EQ(in.read_line(), "one, two");
+    EXPECT_EQ(in.read_line(), "three");
+    EXPECT_EQ(in.read_char(), 'f');
+    EXPECT_EQ(in.read_line(), "our");
+    EXPECT_EQ(in.read_line(), "five");
+    EXPECT_TRUE(in.eof());
+    EXPECT_PC_FAILURE(in.read_line(), 62);
+    EXPECT_PC_FAILURE(in.read_char(), 62);
+}
+
+TEST_F(DiskTest, TextOutputEndsLinesWithCrLf) {
+    auto& out = disk.open_output(1, at("OUT.TXT"));
+    out.write("a,");
+    out.write_line("\"b\"");
+    out.write_line("");
+    disk.close(1);
+    disk.open_append(1, at("OUT.TXT")).write_line("c");
+    disk.close(1);
+    EXPECT_EQ(support::read_file(at("OUT.TXT")), "a,\"b\"\r\n\r\nc\r\n");
+    disk.open_output(1, at("OUT.TXT"));  // emptied
+    disk.close(1);
+    EXPECT_EQ(support::read_file(at("OUT.TXT")), "");
+}
+
+TEST_F(DiskTest, DeleteAndDirectories) {
+    disk.make_dir(at("NEWDIR"));
+    EXPECT_TRUE(fs::is_directory(at("NEWDIR")));
+    support::write_file(at("NEWDIR/F"), "x");
+    disk.remove(at("NEWDIR\\F"));
+    EXPECT_FALSE(fs::exists(at("NEWDIR/F")));
+    disk.remove_dir(at("NEWDIR\\"));
+    EXPECT_FALSE(fs::exists(at("NEWDIR")));
+}
+
+TEST(PathTranslation, DriveLettersAndBackslashes) {
+    pc::Settings s;
+    s.drives[2] = "/mnt/c";
+    EXPECT_EQ(pc::translate_path("CTLDATA\\A\\CTL-7.3", s), "CTLDATA/A/CTL-7.3");
+    EXPECT_EQ(pc::translate_path("C:\\WDATA\\", s), "/mnt/c/WDATA/");
+    EXPECT_EQ(pc::translate_path("c:LIBRARY.W", s), "/mnt/c/LIBRARY.W");
+    EXPECT_PC_FAILURE(pc::translate_path("D:\\X", s), 68);
+    EXPECT_PC_FAILURE(pc::translate_path("", s), 64);
+    EXPECT_PC_FAILURE(pc::translate_path(std::string("A\0B", 3), s), 64);
+}
+
+TEST_F(DiskTest, NamesDifferingOnlyInCaseAreFound) {
+    fs::create_directories(at("ctldata/a"));
+    support::write_file(at("ctldata/a/ctl-7.3"), "rec");
+    settings.drives[2] = dir;
+    EXPECT_EQ(disk.host_path("C:\\CTLDATA\\A\\CTL-7.3"), at("ctldata/a/ctl-7.3"));
+    EXPECT_EQ(disk.open_input(1, "C:\\CTLDATA\\A\\CTL-7.3").read_line(), "rec");
+    // A new file keeps the name as written, in the directory found by case.
+    disk.open_output(2, "C:\\CTLDATA\\A\\NEW.TXT");
+    EXPECT_TRUE(fs::exists(at("ctldata/a/NEW.TXT")));
+}
+
+TEST_F(DiskTest, PartlyFailedTextWriteLeavesNothing) {
+    auto faulty = pc::Faults::parse("write=61@2");
+    pc::Disk d(settings, faulty);
+    auto& out = d.open_output(1, at("OUT.TXT"));
+    out.write_line("first");
+    EXPECT_PC_FAILURE(out.write_line("second"), 61);
+    d.close(1);
+    EXPECT_EQ(support::read_file(at("OUT.TXT")), "first\r\n");
+}
+
+}  // namespace
