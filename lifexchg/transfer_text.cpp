@@ -1,0 +1,214 @@
+#include "transfer_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "tvx/format.h"
+
+namespace lifexchg {
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_blank(int c) {
+    return c == ' ' || c == '\t';
+}
+bool is_line_end(int c) {
+    return c == '\r' || c == '\n';
+}
+
+// Copies the number at the front of `text` into `out` in the form from_chars reads.
+std::size_t collect_digits(std::string_view text, std::size_t i, std::string& out) {
+    while (i < text.size() && is_digit(text[i])) out += text[i++];
+    return i;
+}
+
+}  // namespace
+
+float number_of(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string digits;
+    i = collect_digits(text, i, digits);
+    if (i < text.size() && text[i] == '.') {
+        digits += '.';
+        i = collect_digits(text, i + 1, digits);
+    }
+    if (digits.empty() || digits == ".") return 0.0f;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        std::string exponent = "e";
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+        std::string exp_digits;
+        collect_digits(text, j, exp_digits);
+        if (!exp_digits.empty()) digits += exponent + exp_digits;
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    (void)end;
+    if (ec != std::errc{} || !std::isfinite(value) ||
+        std::fabs(value) > std::numeric_limits<float>::max())
+        return 0.0f;
+    return static_cast<float>(negative ? -value : value);
+}
+
+// ---- DIF writing ----
+
+std::array<std::string, 2> dif_element(int type, float number, std::string_view text) {
+    return {tvx::printed(static_cast<float>(type)) + "," + tvx::printed(number), std::string(text)};
+}
+
+std::vector<std::string> dif_header(int n) {
+    const std::string empty_text = "\"\"";
+    return {"TABLE",
+            "0,1",
+            empty_text,
+            "TUPLES",
+            "0," + tvx::printed(static_cast<float>(n)),
+            empty_text,
+            "VECTORS",
+            "0," + tvx::printed(2.0f),
+            empty_text,
+            "DATA",
+            "0,0",
+            empty_text};
+}
+
+// ---- DIF reading ----
+
+void DifReader::skip_separator() {
+    int c = source_.get();
+    if (c == '\r' && source_.peek() == '\n') source_.get();
+}
+
+std::optional<std::string> DifReader::item() {
+    while (is_blank(source_.peek())) source_.get();
+    if (source_.at_end()) return std::nullopt;
+    std::string text;
+    if (source_.peek() == '"') {
+        source_.get();
+        while (!source_.at_end() && source_.peek() != '"') text += static_cast<char>(source_.get());
+        source_.get();  // the closing quote
+        while (!source_.at_end() && source_.peek() != ',' && !is_line_end(source_.peek()))
+            source_.get();
+    } else {
+        while (!source_.at_end() && source_.peek() != ',' && !is_line_end(source_.peek()))
+            text += static_cast<char>(source_.get());
+        while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.pop_back();
+    }
+    if (!source_.at_end()) skip_separator();
+    return text;
+}
+
+std::optional<DifElement> DifReader::element() {
+    auto type = item();
+    auto number = type ? item() : std::nullopt;
+    auto text = number ? item() : std::nullopt;
+    if (!text) return std::nullopt;
+    return DifElement{number_of(*type), number_of(*number), *text};
+}
+
+std::optional<DifHeader> DifReader::header() {
+    DifHeader header;
+    for (;;) {
+        auto topic = item();
+        if (!topic) return std::nullopt;
+        auto e = element();
+        if (!e) return std::nullopt;
+        if (*topic == "DATA") return header;
+        if (*topic == "VECTORS") header.field_count = e->number;
+        if (*topic == "TUPLES") header.tuple_count = e->number;
+    }
+}
+
+long whole_fields(double count) {
+    // Fields are counted as a loop from 1 to the count does; a count too large to be real
+    // still ends with the data.
+    if (!(count >= 1)) return 0;
+    return count > 1e9 ? 1000000000L : static_cast<long>(std::floor(count));
+}
+
+RowResult read_dif_row(DifReader& reader, long field_count, SourceFields& fields) {
+    fields.fill(SourceField{});
+    auto bot = reader.element();
+    if (!bot) return RowResult::ended;
+    if (bot->type != -1 || bot->text != "BOT") return RowResult::no_bot;
+    for (long f = 1; f <= field_count; ++f) {
+        auto e = reader.element();
+        if (!e) return RowResult::ended;
+        if (f > max_fields) continue;
+        if (e->type == 1) fields[f] = {'T', e->text};
+        if (e->type == 0) fields[f] = {'N', tvx::number_text(e->number)};
+    }
+    return RowResult::ok;
+}
+
+// ---- ASCII delimited ----
+
+namespace {
+
+// A text field is closed once its text ends with a quote other than the opening one.
+bool closed(const std::string& text) {
+    return text.size() >= 2 && text.back() == '"';
+}
+
+struct FieldEnd {
+    SourceField field;
+    bool line_end = false;
+};
+
+FieldEnd parse_field(ByteSource& source) {
+    FieldEnd out;
+    std::string& text = out.field.text;
+    char& type = out.field.type;
+    int c = -1;
+    for (;;) {
+        if (c == ',') break;
+        if (source.at_end()) break;
+        c = source.get();
+        if (c == '\r') {
+            if (source.peek() == '\n') source.get();
+            out.line_end = true;
+            break;
+        }
+        if (c == '\n') {
+            out.line_end = true;
+            break;
+        }
+        if (text.empty() && type != 'N') {
+            type = c == '"' ? 'T' : 'N';
+            if (c != ',') text += static_cast<char>(c);
+        } else if (c == ',' && type == 'T' && !closed(text)) {
+            text += ',';
+            c = -1;
+        } else if (c != ',') {
+            text += static_cast<char>(c);
+        }
+    }
+    if (type == 'T') text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    return out;
+}
+
+}  // namespace
+
+DelimitedLine ParseDelimitedLine(ByteSource& source, SourceFields& fields) {
+    fields.fill(SourceField{});
+    DelimitedLine line;
+    for (;;) {
+        FieldEnd end = parse_field(source);
+        ++line.field_count;
+        if (line.field_count <= max_fields) fields[line.field_count] = end.field;
+        bool complete = end.line_end || source.at_end();
+        if (complete) {
+            line.empty = line.field_count == 1 && end.field.type == ' ';
+            return line;
+        }
+    }
+}
+
+}  // namespace lifexchg

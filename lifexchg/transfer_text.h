@@ -1,0 +1,106 @@
+// Pure readers and writers of the transfer files: the DIF elements written by the export and
+// read by the DIF import, and the ASCII delimited lines of the delimited import. They work on
+// bytes held in memory, so they know nothing of the disk or the screen and can be fuzzed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lifexchg {
+
+inline constexpr int max_fields = 100;  // the field table holds fields 1 to 100
+
+// One field of the current source row: type letter 'T' (text), 'N' (numeric) or ' ' (not set
+// by this row), and its text.
+struct SourceField {
+    char type = ' ';
+    std::string text;
+};
+using SourceFields = std::array<SourceField, max_fields + 1>;  // index 0 unused
+
+// The bytes of a source file, read front to back.
+class ByteSource {
+  public:
+    explicit ByteSource(std::string_view bytes) : bytes_(bytes) {}
+    explicit ByteSource(const char* bytes) : bytes_(bytes) {}
+    explicit ByteSource(std::string&&) = delete;  // the bytes must outlive the source
+    bool at_end() const { return pos_ >= bytes_.size(); }
+    int peek() const { return at_end() ? -1 : static_cast<unsigned char>(bytes_[pos_]); }
+    int get() { return at_end() ? -1 : static_cast<unsigned char>(bytes_[pos_++]); }
+
+  private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
+
+// A text read as a number: blanks skipped, optional sign, digits, point, exponent with E, e, D
+// or d ("1e-07" as spreadsheets write it). A text that does not begin with a number, or one
+// too large for single precision, is 0.
+float number_of(std::string_view text);
+
+// ---- DIF ----
+
+// The lines of a DIF element as the export writes them: the type and number in printed form
+// joined by a comma, then the text unchanged.
+std::array<std::string, 2> dif_element(int type, float number, std::string_view text);
+// The twelve header lines for a study of n values (TUPLES n, VECTORS 2).
+std::vector<std::string> dif_header(int n);
+
+struct DifElement {
+    float type = 0;
+    float number = 0;
+    std::string text;
+};
+
+struct DifHeader {
+    double field_count = 0;  // VECTORS, 0 when absent
+    double tuple_count = 0;  // TUPLES, 0 when absent
+};
+
+// Items separated by commas or line ends (CR LF, CR or LF); blanks before an item skipped; a
+// quoted item runs to its closing quote (quotes removed, commas kept, the rest up to the next
+// separator dropped); any other item runs to the next separator, trailing blanks removed.
+class DifReader {
+  public:
+    explicit DifReader(std::string_view bytes) : source_(bytes) {}
+    explicit DifReader(const char* bytes) : source_(bytes) {}
+    explicit DifReader(std::string&&) = delete;  // the bytes must outlive the reader
+    // nullopt when the data has ended.
+    std::optional<std::string> item();
+    std::optional<DifElement> element();
+    // Reads header elements up to the "DATA" topic; nullopt when the data ends first.
+    std::optional<DifHeader> header();
+
+  private:
+    ByteSource source_;
+    void skip_separator();
+};
+
+enum class RowResult { ok, no_bot, ended };
+
+// Field count of a row from the VECTORS count: whole fields, never below 0.
+long whole_fields(double count);
+
+// Reads one row: the BOT element, then `field_count` elements. Fields 1 to 100 are filled
+// (type 1 text 'T', type 0 number 'N' as number text); later ones are read and dropped. Every
+// field starts the row unset, so a cell of another type is never taken from an earlier row.
+RowResult read_dif_row(DifReader& reader, long field_count, SourceFields& fields);
+
+// ---- ASCII delimited ----
+
+struct DelimitedLine {
+    long field_count = 0;  // fields of the line (fields beyond 100 are not kept)
+    bool empty = false;    // nothing before the line end
+};
+
+// Parses one line of comma-separated fields: a field that begins with a double quote is text
+// and keeps commas until its text ends with the closing quote; any other field is numeric and
+// runs to the next comma or line end. CR LF, CR alone and LF alone end a line; so does the end
+// of the data. Every field of the table is unset before the line is read.
+DelimitedLine ParseDelimitedLine(ByteSource& source, SourceFields& fields);
+
+}  // namespace lifexchg
