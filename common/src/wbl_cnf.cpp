@@ -1,1 +1,73 @@
+// "WBL.CNF": three items, read by the reliability programs at start and written by the menu.
 #include "tvx/wbl_cnf.h"
+
+#include "pc/machine.h"
+
+namespace tvx {
+namespace {
+
+constexpr int config_file_number = 1;
+const char* const config_file = "WBL.CNF";
+
+}  // namespace
+
+WeibullConfig read_wbl_items(pc::TextInput& input) {
+    WeibullConfig config;
+    config.DataPath = input.read_item();
+    config.DisplayType = input.read_item();
+    config.HeadingText = input.read_item();
+    return config;
+}
+
+WeibullConfig read_wbl_cnf(pc::Machine& machine) {
+    pc::Disk& disk = machine.disk();
+    disk.close_all();
+    pc::TextInput& input = disk.open_input(config_file_number, config_file);
+    try {
+        WeibullConfig config = read_wbl_items(input);
+        disk.close(config_file_number);
+        return config;
+    } catch (...) {
+        disk.close(config_file_number);  // a repeated step opens it afresh
+        throw;
+    }
+}
+
+std::string wbl_cnf_line(const WeibullConfig& config) {
+    return "\"" + config.DataPath + "\",\"" + config.DisplayType + "\",\"" + config.HeadingText +
+           "\"";
+}
+
+void write_wbl_cnf(pc::Machine& machine, const WeibullConfig& config) {
+    pc::Disk& disk = machine.disk();
+    disk.close_all();
+    pc::TextOutput& output = disk.open_output(config_file_number, config_file);
+    try {
+        output.write_line(wbl_cnf_line(config));
+    } catch (...) {
+        disk.close(config_file_number);
+        throw;
+    }
+    disk.close(config_file_number);
+}
+
+// Any DisplayType other than "C" is drawn for the monochrome high-resolution adapter, as "H",
+// so the character cell and the graph are always defined.
+void prepare_screen(pc::Machine& machine, const std::string& display_type) {
+    pc::Screen& screen = machine.screen();
+    if (display_type == "C") {
+        screen.set_mode(pc::Mode::text80);
+        screen.color(7, 1);
+        screen.set_border(8);
+    } else {
+        screen.set_mode(pc::Mode::herc720);
+    }
+    screen.show_cursor(false);
+}
+
+CellSize cell_size(const std::string& display_type) {
+    if (display_type == "C") return {8, 8};
+    return {9, 14};
+}
+
+}  // namespace tvx

@@ -35,8 +35,10 @@ class ErrorTrap {
     pc::Machine& machine_;
 };
 
-// LIFEPLOT and LIFEMENU. With `menu_rules`, error 75 at step 3516 goes on behind it and any
-// other failure there throws TrapJump{3516} (back to the data path prompt).
+// LIFEPLOT and LIFEMENU. Device failures wait for F10 alone and repeat the step; any other
+// failure shows the fatal line, waits for any key and ends the program (ProgramExit{1}).
+// With `menu_rules`, error 75 at step 3516 goes on behind it and any other failure there
+// throws TrapJump{3516} (back to the data path prompt).
 class LifeTrap : public ErrorTrap {
   public:
     LifeTrap(pc::Machine& machine, bool menu_rules) : ErrorTrap(machine), menu_rules_(menu_rules) {}
