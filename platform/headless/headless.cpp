@@ -59,7 +59,7 @@ const KeyName key_names[] = {
     {"C-Right", std::string_view("\0\x74", 2)},
 };
 
-constexpr std::size_t longest_key_name = 8;
+constexpr std::size_t longest_token = 32;  // a "<" without ">" this soon is a bad token
 
 void write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -203,7 +203,7 @@ class Headless : public Backend {
         for (;;) {
             int c = next_byte();
             if (c == '>') return name;
-            if (c < 0 || c == '\n' || c == '\r' || name.size() >= longest_key_name) {
+            if (c < 0 || c == '\n' || c == '\r' || name.size() >= longest_token) {
                 if (c > 0 && c != '\n' && c != '\r') name += static_cast<char>(c);
                 bad_script("unknown key name \"<" + name + "\"", at);
             }

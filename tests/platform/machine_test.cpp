@@ -1,0 +1,173 @@
+// Programs of the virtual PC run headless from key scripts: the transcript, program starts,
+// the hand-off, and the bad-input exits.
+#include <filesystem>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MachineTest : public ::testing::Test {
+  protected:
+    std::string dir = support::make_temp_dir();
+    std::string runtime = support::make_temp_dir();
+    void TearDown() override {
+        fs::remove_all(dir);
+        fs::remove_all(runtime);
+    }
+    support::RunResult run(const std::string& keys, support::Env env = {}) {
+        env.emplace_back("XDG_RUNTIME_DIR", runtime);
+        return support::run_program("PCPROBE", keys, dir, env);
+    }
+    std::string file(const std::string& name) { return support::read_file(dir + "/" + name); }
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string last_line(const std::string& text) {
+    auto end = text.find_last_not_of('\n');
+    auto start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+TEST_F(MachineTest, TranscriptOfTextAndGraphicsScreens) {
+    std::string keys = support::read_file(TALVEX_SOURCE_DIR "/tests/platform/probe.keys");
+    auto r = run(keys);
+    EXPECT_EQ(r.status, 0) << r.err;
+    support::expect_golden("platform/probe.golden", r.transcript);
+    std::string png = file("screen-0001.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // Width and height from the IHDR chunk: 640 x 200.
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 640);
+    EXPECT_EQ(be32(20), 200);
+}
+
+TEST_F(MachineTest, ChainedStartCarriesEveryItemAndTheOpenFile) {
+    auto r =
+        run("c"
+            "xy<F2>q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string received = std::regex_replace(file("RECEIVED.TXT"),
+                                              std::regex("OpenFile=2,[0-9]+,8"), "OpenFile=2,FD,8");
+    EXPECT_EQ(received,
+              "ProductName=GEAR HOUSING   \n"
+              "CharName=\x81\xE9\xCD\xAE\xFF\n"
+              "Nominal=5e-10\n"
+              "CharNumber=-32768\n"
+              "Reserved19=17\n"
+              "Reserved27=opaque\\x5Ctext,\"quoted\"\\x01\n"
+              "Unknown_Item=kept\n"
+              "OpenFile=2,FD,8\n"
+              "record 1=RECORD-1\n"
+              "record 2=RECORD-2\n"
+              "open files 1\n");
+    EXPECT_TRUE(contains(r.transcript, "--- start program=PCPROBE fresh\n"));
+    EXPECT_TRUE(contains(r.transcript, "--- handover from=PCPROBE to=PCNEXT chained\n"));
+    EXPECT_TRUE(contains(r.transcript, "--- start program=PCNEXT chained\n"));
+    // The successor read on in the same script.
+    auto screens = support::screens_of(r.transcript);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(contains(screens[1], "\nx" + std::string(79, ' ') + "\ny"));
+    EXPECT_TRUE(contains(screens[1], "\n0;60 "));
+    EXPECT_EQ(last_line(r.transcript), "--- exit program=PCNEXT status=0");
+    EXPECT_TRUE(fs::is_empty(runtime)) << "the hand-off file was not deleted";
+}
+
+TEST_F(MachineTest, FreshStartCarriesNothing) {
+    auto r = run("fq");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("RECEIVED.TXT"), "open files 0\n");
+    EXPECT_TRUE(contains(r.transcript, "--- handover from=PCPROBE to=PCNEXT fresh\n"));
+    EXPECT_TRUE(contains(r.transcript, "--- start program=PCNEXT fresh\n"));
+    EXPECT_TRUE(contains(r.transcript, "PCNEXT fresh"));
+}
+
+TEST_F(MachineTest, MissingProgramIsFailure53AndCommandsRunThroughTheShell) {
+    auto r = run("mxq");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.transcript, "start failed: 53"));
+    EXPECT_TRUE(
+        contains(r.transcript, "--- command \"echo \"$PATH\" > path.txt; exit 3\" status=3\n"));
+    EXPECT_TRUE(contains(r.transcript, "command status 3"));
+    EXPECT_EQ(file("path.txt").rfind(std::string(TALVEX_BIN_DIR) + ":", 0), 0u) << file("path.txt");
+}
+
+TEST_F(MachineTest, CapsLockSwapsTypedCaseAndSurvivesTheStart) {
+    auto r =
+        run("aL"
+            "aB"
+            "C"
+            "aBQ");  // with Caps Lock on, "C" and "Q" arrive as c and q
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto screens = support::screens_of(r.transcript);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(contains(screens[0], "\na   ")) << screens[0];
+    EXPECT_TRUE(contains(screens[0], "\nA   "));
+    EXPECT_TRUE(contains(screens[0], "\nb   "));
+    EXPECT_TRUE(contains(screens[1], "\nA   "));
+    EXPECT_TRUE(contains(screens[1], "\nb   "));
+}
+
+TEST_F(MachineTest, KeysExhaustedDumpsAndExitsWith3) {
+    auto r = run("ab");
+    EXPECT_EQ(r.status, 3);
+    auto screens = support::screens_of(r.transcript);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_TRUE(
+        contains(r.transcript, "--- end\n--- keys exhausted\n--- exit program=PCPROBE status=3\n"));
+}
+
+TEST_F(MachineTest, FatalFailureDumpsAndExitsWith1) {
+    auto r = run("F");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "error 57"));
+    EXPECT_TRUE(contains(r.transcript, "--- end\n--- exit program=PCPROBE status=1\n"));
+}
+
+TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"ab\n<Fo>q", "\"<Fo>\" at byte 4"},
+        {"<Enter><NoSuchKeyName>", "\"<NoSuchKeyName>\" at byte 8"},
+        {"a<F1", "\"<F1\" at byte 2"},
+    };
+    for (const auto& [keys, message] : cases) {
+        auto r = run(keys);
+        EXPECT_EQ(r.status, 2) << keys;
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+        EXPECT_TRUE(contains(r.transcript, "--- exit program=PCPROBE status=2\n"));
+    }
+}
+
+TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
+    support::write_file(dir + "/bad-handoff", "Name=ok\nno equals sign\n");
+    const std::pair<support::Env, const char*> cases[] = {
+        {{{"TALVEX_CLOCK", "31-12-2026 10:00:00"}}, "TALVEX_CLOCK"},
+        {{{"TALVEX_DISPLAY", "window"}}, "TALVEX_DISPLAY"},
+        {{{"TALVEX_FAULTS", "write=61@x"}}, "TALVEX_FAULTS"},
+        {{{"TALVEX_HANDOFF", dir + "/missing-handoff"}}, "cannot read the hand-off file"},
+        {{{"TALVEX_HANDOFF", dir + "/bad-handoff"}}, "line 2"},
+        {{{"TALVEX_HANDOFF", dir + "/bad-handoff2"}}, "descriptor 9 of file 2 is not open"},
+    };
+    support::write_file(dir + "/bad-handoff2", "OpenFile=2,9,100\n");
+    for (const auto& [env, message] : cases) {
+        auto r = run("q", env);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+        EXPECT_EQ(r.transcript, "");
+    }
+}
+
+}  // namespace
