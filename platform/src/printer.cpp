@@ -1,1 +1,148 @@
+// The printer: print-screen jobs as PNG files and raw bytes, to a directory or a command.
 #include "pc/printer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "pc/error.h"
+#include "pc/faults.h"
+
+namespace pc {
+namespace {
+
+// The job number of a name "job-NNNN.<anything>", or 0.
+int job_number_of(const std::string& name) {
+    if (name.rfind("job-", 0) != 0) return 0;
+    std::size_t pos = 4;
+    long n = 0;
+    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && n < 1000000)
+        n = n * 10 + (name[pos++] - '0');
+    if (pos == 4 || pos >= name.size() || name[pos] != '.') return 0;
+    return static_cast<int>(n);
+}
+
+std::string job_name(int job, const char* extension) {
+    char name[32];
+    std::snprintf(name, sizeof name, "job-%04d.%s", job, extension);
+    return name;
+}
+
+[[noreturn]] void printer_failure(int errno_value, const std::string& what) {
+    const int number =
+        errno_value == ENOSPC || errno_value == EDQUOT ? err::out_of_paper : err::device_fault;
+    throw Failure(number, "printer: " + what + ": " + std::generic_category().message(errno_value));
+}
+
+// Makes the directory and its missing parents.
+void make_directories(const std::string& dir) {
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            printer_failure(errno, "cannot make " + part);
+        if (slash == std::string::npos) break;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        printer_failure(ENOTDIR, "cannot use " + dir);
+}
+
+void write_bytes(const std::string& path, std::string_view bytes, const char* mode) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file == nullptr)
+        throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+    const int write_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (written != bytes.size())
+        throw std::system_error(write_errno, std::generic_category(), "cannot write " + path);
+    if (!closed) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+}
+
+}  // namespace
+
+void write_file(const std::string& path, const std::string& bytes) {
+    write_bytes(path, bytes, "wb");
+}
+
+Printer::Printer(std::string target, Faults& faults)
+    : target_(std::move(target)), faults_(faults) {}
+
+int Printer::next_job_number() {
+    make_directories(target_);
+    int highest = 0;
+    if (DIR* dir = ::opendir(target_.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            highest = std::max(highest, job_number_of(entry->d_name));
+        ::closedir(dir);
+    } else {
+        printer_failure(errno, "cannot read " + target_);
+    }
+    return highest + 1;
+}
+
+bool Printer::to_command() const {
+    return !target_.empty() && target_[0] == '|';
+}
+
+// Runs the command with `bytes` on its standard input; a command that cannot be started or
+// ends with a non-zero status is a device fault.
+void Printer::pipe_to_command(std::string_view bytes) {
+    const std::string command = target_.substr(1);
+    std::FILE* pipe = ::popen(command.c_str(), "w");
+    if (pipe == nullptr) printer_failure(errno, "cannot run " + command);
+    const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
+    const int status = ::pclose(pipe);
+    if (written != bytes.size() || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw Failure(err::device_fault, "printer: the command " + command + " failed");
+}
+
+void Printer::print_screen(const Screen& screen) {
+    faults_.count(FaultOp::print);
+    const std::string png = screen_png(screen);
+    if (to_command()) {
+        ++job_;
+        pipe_to_command(png);
+        return;
+    }
+    const int job = next_job_number();
+    const std::string path = target_ + "/" + job_name(job, "png");
+    try {
+        write_file(path, png);
+    } catch (const std::system_error& e) {
+        std::remove(path.c_str());  // no half-written job is left behind
+        printer_failure(e.code().value(), e.what());
+    }
+    job_ = job;
+}
+
+void Printer::send(std::string_view bytes) {
+    faults_.count(FaultOp::print);
+    if (to_command()) {
+        pipe_to_command(bytes);
+        return;
+    }
+    if (job_ == 0) job_ = next_job_number();
+    make_directories(target_);
+    const std::string path = target_ + "/" + job_name(job_, "prn");
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    try {
+        write_bytes(path, bytes, "ab");
+    } catch (const std::system_error& e) {
+        // Nothing of a failed send stays: the job file keeps what it held before.
+        if (existed) {
+            [[maybe_unused]] const int rc = ::truncate(path.c_str(), before.st_size);
+        } else {
+            std::remove(path.c_str());
+        }
+        printer_failure(e.code().value(), e.what());
+    }
+}
+
+}  // namespace pc

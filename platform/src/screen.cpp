@@ -1,1 +1,649 @@
+// The screen model. Text modes keep cells only; graphics modes keep one byte per pixel plus the
+// text shadow (what character was drawn into which cell). Every drawing primitive maps its
+// coordinates through the world window and the viewport to physical pixels, then writes through
+// `plot`, the one place where clipping happens. Text drawn in a graphics mode is not clipped by
+// the viewport (as on the PC, the viewport belongs to the graphics statements only).
 #include "pc/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "pc/fonts.h"
+
+namespace pc {
+namespace {
+
+// Coordinates far outside the screen are held at the range of the PC's 16-bit pixel numbers.
+constexpr double coordinate_limit = 32767.0;
+// Larger radii draw nothing visible that a smaller one would not; they would only take time.
+constexpr double radius_limit = 4096.0;
+
+int nearest(double v) {
+    return static_cast<int>(std::floor(std::clamp(v, -coordinate_limit, coordinate_limit) + 0.5));
+}
+
+bool finite(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+// Floor division for a positive divisor.
+long long floor_div(long long num, long long den) {
+    long long q = num / den;
+    return (num % den != 0 && num < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+ModeInfo mode_info(Mode mode) {
+    switch (mode) {
+        case Mode::text80:
+            return {0, 0, 80, 25, 0, 0};
+        case Mode::text40:
+            return {0, 0, 40, 25, 0, 0};
+        case Mode::cga640:
+            return {640, 200, 80, 25, 8, 8};
+        case Mode::cga320:
+            return {320, 200, 40, 25, 8, 8};
+        case Mode::herc720:
+            return {720, 348, 80, 25, 9, 14};
+    }
+    return {0, 0, 80, 25, 0, 0};
+}
+
+bool is_graphics(Mode mode) {
+    return mode != Mode::text80 && mode != Mode::text40;
+}
+
+const char* mode_name(Mode mode) {
+    switch (mode) {
+        case Mode::cga640:
+            return "640x200";
+        case Mode::cga320:
+            return "320x200";
+        case Mode::herc720:
+            return "720x348";
+        default:
+            return "text";
+    }
+}
+
+const std::array<Rgb, 16>& pc_colours() {
+    static const std::array<Rgb, 16> colours = {{{0x00, 0x00, 0x00},
+                                                 {0x00, 0x00, 0xAA},
+                                                 {0x00, 0xAA, 0x00},
+                                                 {0x00, 0xAA, 0xAA},
+                                                 {0xAA, 0x00, 0x00},
+                                                 {0xAA, 0x00, 0xAA},
+                                                 {0xAA, 0x55, 0x00},
+                                                 {0xAA, 0xAA, 0xAA},
+                                                 {0x55, 0x55, 0x55},
+                                                 {0x55, 0x55, 0xFF},
+                                                 {0x55, 0xFF, 0x55},
+                                                 {0x55, 0xFF, 0xFF},
+                                                 {0xFF, 0x55, 0x55},
+                                                 {0xFF, 0x55, 0xFF},
+                                                 {0xFF, 0xFF, 0x55},
+                                                 {0xFF, 0xFF, 0xFF}}};
+    return colours;
+}
+
+Screen::Screen(const Fonts* fonts) : fonts_(fonts) {
+    set_mode(Mode::text80);
+}
+
+// ---- modes and text ----
+
+void Screen::set_mode(Mode mode) {
+    mode_ = mode;
+    info_ = mode_info(mode);
+    const auto cell_count = static_cast<std::size_t>(info_.columns * info_.rows);
+    cells_.assign(cell_count, Cell{});
+    drawn_.assign(cell_count, false);
+    pixels_.assign(static_cast<std::size_t>(info_.width_px * info_.height_px), 0);
+    if (is_graphics(mode)) {
+        fg_ = max_colour();
+        bg_ = 0;
+        // The shadow holds no text yet: blank cells in colour 0 on 0.
+        for (Cell& c : cells_) c = Cell{' ', 0, 0};
+    } else {
+        fg_ = 7;
+        bg_ = 0;
+    }
+    draw_colour_ = max_colour();
+    graphics_background_ = 0;
+    row_ = col_ = 1;
+    reset_viewport();
+    ++generation_;
+}
+
+void Screen::locate(int row, int col) {
+    row_ = std::clamp(row, 1, info_.rows);
+    col_ = std::clamp(col, 1, info_.columns);
+    ++generation_;
+}
+
+void Screen::print(std::string_view cp437, LineEnd end) {
+    for (char c : cp437) put_char(static_cast<std::uint8_t>(c));
+    if (end == LineEnd::newline) next_line();
+    ++generation_;
+}
+
+// Every byte is a glyph: the programs write the arrows (24-27) and frame characters directly.
+void Screen::put_char(std::uint8_t ch) {
+    if (is_graphics(mode_)) {
+        draw_glyph(row_, col_, ch);
+    } else {
+        auto index = static_cast<std::size_t>((row_ - 1) * info_.columns + col_ - 1);
+        cells_[index] =
+            Cell{ch, static_cast<std::uint8_t>(fg_ & 15), static_cast<std::uint8_t>(bg_ & 7)};
+    }
+    advance_cursor();
+}
+
+void Screen::advance_cursor() {
+    if (++col_ > info_.columns) next_line();
+}
+
+// No scrolling: on the last row the cursor goes back to its first column.
+void Screen::next_line() {
+    col_ = 1;
+    if (row_ < info_.rows) ++row_;
+}
+
+void Screen::cls() {
+    if (is_graphics(mode_)) {
+        std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+        std::fill(cells_.begin(), cells_.end(), Cell{' ', 0, 0});
+        std::fill(drawn_.begin(), drawn_.end(), false);
+    } else {
+        const Cell blank{' ', static_cast<std::uint8_t>(fg_ & 15),
+                         static_cast<std::uint8_t>(bg_ & 7)};
+        std::fill(cells_.begin(), cells_.end(), blank);
+    }
+    row_ = col_ = 1;
+    ++generation_;
+}
+
+void Screen::color(int fg, int bg) {
+    if (is_graphics(mode_)) {
+        fg_ = pixel_value(fg);
+    } else {
+        fg_ = fg & 15;
+        bg_ = bg & 15;
+    }
+    ++generation_;
+}
+
+void Screen::set_foreground(int fg) {
+    color(fg, bg_);
+}
+
+void Screen::show_cursor(bool visible) {
+    cursor_visible_ = visible;
+    ++generation_;
+}
+
+void Screen::set_cursor_shape(int start_line, int end_line) {
+    cursor_start_ = std::clamp(start_line, 0, 31);
+    cursor_end_ = std::clamp(end_line, 0, 31);
+    ++generation_;
+}
+
+Cell Screen::cell(int row, int col) const {
+    if (row < 1 || row > info_.rows || col < 1 || col > info_.columns) {
+        return is_graphics(mode_) ? Cell{' ', 0, 0} : Cell{};
+    }
+    return cells_[static_cast<std::size_t>((row - 1) * info_.columns + col - 1)];
+}
+
+bool Screen::text_drawn(int row, int col) const {
+    if (!is_graphics(mode_) || row < 1 || row > info_.rows || col < 1 || col > info_.columns)
+        return false;
+    return drawn_[static_cast<std::size_t>((row - 1) * info_.columns + col - 1)];
+}
+
+// A character cell of a graphics mode: the glyph in the text colour on colour 0. In 9-pixel
+// cells the line-drawing characters 192-223 repeat their eighth column in the ninth.
+void Screen::draw_glyph(int row, int col, std::uint8_t ch) {
+    if (fonts_ == nullptr) fonts_ = &shared_fonts();
+    const Font& font = fonts_->for_height(info_.cell_h);
+    const auto& glyph = font.rows[ch];
+    const bool extend = ch >= 192 && ch <= 223;
+    const int x0 = (col - 1) * info_.cell_w;
+    const int y0 = (row - 1) * info_.cell_h;
+    const int height = std::min(info_.cell_h, info_.height_px - y0);
+    const auto colour = static_cast<std::uint8_t>(fg_);
+    for (int y = 0; y < height; ++y) {
+        const unsigned bits = glyph[static_cast<std::size_t>(y)];
+        std::uint8_t* out = &pixels_[static_cast<std::size_t>((y0 + y) * info_.width_px + x0)];
+        for (int x = 0; x < info_.cell_w; ++x) {
+            const unsigned mask = x < 8 ? (0x80u >> x) : (extend ? 0x01u : 0u);
+            out[x] = (bits & mask) != 0 ? colour : std::uint8_t{0};
+        }
+    }
+    const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
+    cells_[index] = ch == ' ' ? Cell{' ', 0, 0} : Cell{ch, colour, 0};
+    drawn_[index] = true;
+}
+
+// ---- graphics state ----
+
+int Screen::max_colour() const {
+    switch (mode_) {
+        case Mode::cga320:
+            return 3;
+        case Mode::cga640:
+        case Mode::herc720:
+            return 1;
+        default:
+            return 15;
+    }
+}
+
+// Colour numbers are masked to the mode's bits, as the display adapter does.
+std::uint8_t Screen::pixel_value(int colour) const {
+    return static_cast<std::uint8_t>(colour & max_colour());
+}
+
+void Screen::set_background(int colour) {
+    graphics_background_ = colour & 15;
+    ++generation_;
+}
+
+void Screen::set_viewport(int x1, int y1, int x2, int y2) {
+    if (!is_graphics(mode_)) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    vx1_ = std::clamp(x1, 0, info_.width_px - 1);
+    vx2_ = std::clamp(x2, 0, info_.width_px - 1);
+    vy1_ = std::clamp(y1, 0, info_.height_px - 1);
+    vy2_ = std::clamp(y2, 0, info_.height_px - 1);
+    window_ = false;
+}
+
+void Screen::reset_viewport() {
+    vx1_ = vy1_ = 0;
+    vx2_ = std::max(0, info_.width_px - 1);
+    vy2_ = std::max(0, info_.height_px - 1);
+    window_ = false;
+    last_x_ = (vx2_ + 1) / 2;
+    last_y_ = (vy2_ + 1) / 2;
+}
+
+// A window with no width or no height cannot be mapped and is refused (the old one stays).
+void Screen::set_window(double x1, double y1, double x2, double y2) {
+    if (!finite(x1, y1) || !finite(x2, y2) || x1 == x2 || y1 == y2) return;
+    wx1_ = x1;
+    wy1_ = y1;
+    wx2_ = x2;
+    wy2_ = y2;
+    window_ = true;
+}
+
+void Screen::reset_window() {
+    window_ = false;
+}
+
+double Screen::x_scale() const {
+    return window_ ? (vx2_ - vx1_) / (wx2_ - wx1_) : 1.0;
+}
+
+std::pair<int, int> Screen::to_physical(double x, double y) const {
+    if (!window_) return {vx1_ + nearest(x), vy1_ + nearest(y)};
+    const double px = vx1_ + (x - wx1_) * (vx2_ - vx1_) / (wx2_ - wx1_);
+    const double py = vy1_ + (wy2_ - y) * (vy2_ - vy1_) / (wy2_ - wy1_);
+    return {nearest(px), nearest(py)};
+}
+
+// ---- primitives ----
+
+void Screen::plot(int x_px, int y_px, int colour) {
+    if (x_px < vx1_ || x_px > vx2_ || y_px < vy1_ || y_px > vy2_) return;
+    pixels_[static_cast<std::size_t>(y_px * info_.width_px + x_px)] =
+        static_cast<std::uint8_t>(colour);
+}
+
+void Screen::pset(double x, double y, int colour) {
+    if (!is_graphics(mode_) || !finite(x, y)) return;
+    auto [px, py] = to_physical(x, y);
+    plot(px, py, pixel_value(colour));
+    last_x_ = px;
+    last_y_ = py;
+    ++generation_;
+}
+
+int Screen::point(int x_px, int y_px) const {
+    if (!is_graphics(mode_) || x_px < 0 || y_px < 0 || x_px >= info_.width_px ||
+        y_px >= info_.height_px)
+        return -1;
+    return pixels_[static_cast<std::size_t>(y_px * info_.width_px + x_px)];
+}
+
+void Screen::line(double x1, double y1, double x2, double y2, int colour, LineStyle style) {
+    if (!is_graphics(mode_) || !finite(x1, y1) || !finite(x2, y2)) return;
+    auto [px1, py1] = to_physical(x1, y1);
+    auto [px2, py2] = to_physical(x2, y2);
+    line_px(px1, py1, px2, py2, pixel_value(colour), style.pattern);
+    last_x_ = px2;
+    last_y_ = py2;
+    ++generation_;
+}
+
+// Bresenham's line as the rounding of the ideal line. The pixels are computed from the end with
+// the smaller major coordinate, so a line and its reverse cover the same pixels; the pattern
+// counter walks from the first end given (bit 15 first). Only the steps whose major coordinate
+// lies inside the viewport are visited.
+void Screen::line_px(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern) {
+    const bool x_major = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const int major1 = x_major ? x1 : y1, major2 = x_major ? x2 : y2;
+    const int minor1 = x_major ? y1 : x1, minor2 = x_major ? y2 : x2;
+    const bool reversed = major2 < major1;
+    const int c_major = reversed ? major2 : major1;
+    const int c_minor = reversed ? minor2 : minor1;
+    const long long n = std::abs(major2 - major1);
+    const long long m = reversed ? minor1 - minor2 : minor2 - minor1;
+    const int lo = x_major ? vx1_ : vy1_, hi = x_major ? vx2_ : vy2_;
+    const long long i_first = std::max<long long>(0, lo - c_major);
+    const long long i_last = std::min<long long>(n, hi - c_major);
+    for (long long i = i_first; i <= i_last; ++i) {
+        const long long k = reversed ? n - i : i;  // position along the line as drawn
+        if ((pattern & (0x8000u >> (k % 16))) == 0) continue;
+        const long long minor = n == 0 ? c_minor : c_minor + floor_div(2 * i * m + n, 2 * n);
+        const int a = c_major + static_cast<int>(i), b = static_cast<int>(minor);
+        plot(x_major ? a : b, x_major ? b : a, colour);
+    }
+}
+
+void Screen::fill_px(int x1, int y1, int x2, int y2, int colour) {
+    const int left = std::max(std::min(x1, x2), vx1_), right = std::min(std::max(x1, x2), vx2_);
+    const int top = std::max(std::min(y1, y2), vy1_), bottom = std::min(std::max(y1, y2), vy2_);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            pixels_[static_cast<std::size_t>(y * info_.width_px + x)] =
+                static_cast<std::uint8_t>(colour);
+        }
+    }
+}
+
+void Screen::box(double x1, double y1, double x2, double y2, int colour, BoxFill fill) {
+    if (!is_graphics(mode_) || !finite(x1, y1) || !finite(x2, y2)) return;
+    auto [px1, py1] = to_physical(x1, y1);
+    auto [px2, py2] = to_physical(x2, y2);
+    const int value = pixel_value(colour);
+    if (fill == BoxFill::filled) {
+        fill_px(px1, py1, px2, py2, value);
+    } else {
+        line_px(px1, py1, px2, py1, value, 0xFFFF);
+        line_px(px2, py1, px2, py2, value, 0xFFFF);
+        line_px(px2, py2, px1, py2, value, 0xFFFF);
+        line_px(px1, py2, px1, py1, value, 0xFFFF);
+    }
+    last_x_ = px2;
+    last_y_ = py2;
+    ++generation_;
+}
+
+// An ellipse outline from both directions: for every column offset the nearest row on the
+// curve, and for every row offset the nearest column, so steep and flat parts stay connected.
+void Screen::circle(double x, double y, double radius, int colour, double aspect) {
+    if (!is_graphics(mode_) || !finite(x, y) || !finite(radius, aspect)) return;
+    const auto [px, py] = to_physical(x, y);
+    const int cx = px, cy = py;  // named copies, so the lambda below can capture them
+    const double rx = std::min(std::abs(radius * x_scale()), radius_limit);
+    const double ry = std::min(std::abs(rx * aspect), radius_limit);
+    const int value = pixel_value(colour);
+    auto plot4 = [&](int dx, int dy) {
+        plot(cx + dx, cy + dy, value);
+        plot(cx - dx, cy + dy, value);
+        plot(cx + dx, cy - dy, value);
+        plot(cx - dx, cy - dy, value);
+    };
+    for (int dx = 0; dx <= static_cast<int>(rx); ++dx) {
+        const double t = rx > 0 ? dx / rx : 0.0;
+        plot4(dx, nearest(ry * std::sqrt(std::max(0.0, 1.0 - t * t))));
+    }
+    for (int dy = 0; dy <= static_cast<int>(ry); ++dy) {
+        const double t = ry > 0 ? dy / ry : 0.0;
+        plot4(nearest(rx * std::sqrt(std::max(0.0, 1.0 - t * t))), dy);
+    }
+    last_x_ = cx;
+    last_y_ = cy;
+    ++generation_;
+}
+
+void Screen::set_last_point(double x, double y) {
+    if (!finite(x, y)) return;
+    auto [px, py] = to_physical(x, y);
+    last_x_ = px;
+    last_y_ = py;
+}
+
+namespace {
+
+// Reads the draw string one command at a time.
+struct DrawReader {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    void skip_blanks() {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == ';' || text[pos] == ','))
+            ++pos;
+    }
+    bool at_end() {
+        skip_blanks();
+        return pos >= text.size();
+    }
+    char letter() {
+        char c = text[pos++];
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    bool peek_sign() const { return pos < text.size() && (text[pos] == '+' || text[pos] == '-'); }
+    bool peek_digit() const { return pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; }
+    // An optional signed number (held to the 16-bit range); `fallback` when there is none.
+    int number(int fallback) {
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        int sign = 1;
+        if (peek_sign()) sign = text[pos++] == '-' ? -1 : 1;
+        if (!peek_digit()) return fallback * sign;
+        long value = 0;
+        while (peek_digit()) value = std::min(value * 10 + (text[pos++] - '0'), 32767L);
+        return static_cast<int>(value) * sign;
+    }
+};
+
+}  // namespace
+
+void Screen::draw(std::string_view commands) {
+    if (!is_graphics(mode_)) return;
+    DrawReader in{commands};
+    bool blank = false, keep = false;
+    while (!in.at_end()) {
+        const char c = in.letter();
+        int dx = 0, dy = 0;
+        switch (c) {
+            case 'B':
+                blank = true;
+                continue;
+            case 'N':
+                keep = true;
+                continue;
+            case 'C':
+                draw_colour_ = pixel_value(in.number(draw_colour_));
+                continue;
+            case 'U':
+                dy = -in.number(1);
+                break;
+            case 'D':
+                dy = in.number(1);
+                break;
+            case 'L':
+                dx = -in.number(1);
+                break;
+            case 'R':
+                dx = in.number(1);
+                break;
+            case 'E':
+                dx = in.number(1), dy = -dx;
+                break;
+            case 'F':
+                dx = in.number(1), dy = dx;
+                break;
+            case 'G':
+                dy = in.number(1), dx = -dy;
+                break;
+            case 'H':
+                dx = -in.number(1), dy = dx;
+                break;
+            case 'M': {
+                in.skip_blanks();
+                const bool relative = in.peek_sign();
+                const int mx = in.number(0);
+                in.skip_blanks();
+                const int my = in.number(0);
+                dx = relative ? mx : mx - last_x_;
+                dy = relative ? my : my - last_y_;
+                break;
+            }
+            default:
+                in.number(0);  // unsupported commands (S, A, P, X) are skipped with their number
+                blank = keep = false;
+                continue;
+        }
+        const int nx = std::clamp(last_x_ + dx, -32768, 32767);
+        const int ny = std::clamp(last_y_ + dy, -32768, 32767);
+        if (!blank) line_px(last_x_, last_y_, nx, ny, draw_colour_, 0xFFFF);
+        if (!keep) {
+            last_x_ = nx;
+            last_y_ = ny;
+        }
+        blank = keep = false;
+    }
+    ++generation_;
+}
+
+// ---- GET / PUT ----
+
+namespace {
+
+struct Rect {
+    int x1, y1, x2, y2;
+    bool empty() const { return x1 > x2 || y1 > y2; }
+};
+
+Rect clip_to(int x1, int y1, int x2, int y2, const ModeInfo& info) {
+    return {std::max(std::min(x1, x2), 0), std::max(std::min(y1, y2), 0),
+            std::min(std::max(x1, x2), info.width_px - 1),
+            std::min(std::max(y1, y2), info.height_px - 1)};
+}
+
+// The character cells that lie wholly inside a pixel rectangle, as [first, last] ranges.
+struct CellRange {
+    int row1, col1, row2, col2;
+};
+
+CellRange cells_inside(const Rect& r, const ModeInfo& info) {
+    auto first = [](int px, int size) { return (px + size - 1) / size + 1; };
+    auto last = [](int px, int size) { return (px + 1) / size; };
+    return {first(r.y1, info.cell_h), first(r.x1, info.cell_w),
+            std::min(last(r.y2, info.cell_h), info.rows),
+            std::min(last(r.x2, info.cell_w), info.columns)};
+}
+
+}  // namespace
+
+PixelBlock Screen::get_block(int x1_px, int y1_px, int x2_px, int y2_px) const {
+    PixelBlock block;
+    if (!is_graphics(mode_)) return block;
+    const Rect r = clip_to(x1_px, y1_px, x2_px, y2_px, info_);
+    if (r.empty()) return block;
+    block.width = r.x2 - r.x1 + 1;
+    block.height = r.y2 - r.y1 + 1;
+    block.x_px = r.x1;
+    block.y_px = r.y1;
+    block.pixels.reserve(static_cast<std::size_t>(block.width * block.height));
+    for (int y = r.y1; y <= r.y2; ++y) {
+        const auto* row = &pixels_[static_cast<std::size_t>(y * info_.width_px + r.x1)];
+        block.pixels.insert(block.pixels.end(), row, row + block.width);
+    }
+    const CellRange cr = cells_inside(r, info_);
+    for (int row = cr.row1; row <= cr.row2; ++row) {
+        for (int col = cr.col1; col <= cr.col2; ++col) {
+            if (text_drawn(row, col)) block.text.push_back({row, col, cell(row, col)});
+        }
+    }
+    return block;
+}
+
+void Screen::clear_shadow_inside(int x1, int y1, int x2, int y2) {
+    const CellRange cr = cells_inside(Rect{x1, y1, x2, y2}, info_);
+    for (int row = cr.row1; row <= cr.row2; ++row) {
+        for (int col = cr.col1; col <= cr.col2; ++col) {
+            const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
+            cells_[index] = Cell{' ', 0, 0};
+            drawn_[index] = false;
+        }
+    }
+}
+
+void Screen::clear_block(int x1_px, int y1_px, int x2_px, int y2_px) {
+    if (!is_graphics(mode_)) return;
+    const Rect r = clip_to(x1_px, y1_px, x2_px, y2_px, info_);
+    if (r.empty()) return;
+    for (int y = r.y1; y <= r.y2; ++y) {
+        auto* row = &pixels_[static_cast<std::size_t>(y * info_.width_px)];
+        std::fill(row + r.x1, row + r.x2 + 1, std::uint8_t{0});
+    }
+    clear_shadow_inside(r.x1, r.y1, r.x2, r.y2);
+    ++generation_;
+}
+
+// Puts the block with its top left corner at (x_px, y_px), clipped to the screen. Text cells
+// that came with the block follow it when it moves by whole cells.
+void Screen::put_block(int x_px, int y_px, const PixelBlock& block) {
+    if (!is_graphics(mode_) || block.width <= 0 || block.height <= 0 ||
+        block.pixels.size() != static_cast<std::size_t>(block.width * block.height))
+        return;
+    const Rect r = clip_to(x_px, y_px, x_px + block.width - 1, y_px + block.height - 1, info_);
+    if (r.empty() || x_px > r.x1 || y_px > r.y1) return;
+    for (int y = r.y1; y <= r.y2; ++y) {
+        const auto* src =
+            &block.pixels[static_cast<std::size_t>((y - y_px) * block.width + (r.x1 - x_px))];
+        std::copy(src, src + (r.x2 - r.x1 + 1),
+                  &pixels_[static_cast<std::size_t>(y * info_.width_px + r.x1)]);
+    }
+    clear_shadow_inside(r.x1, r.y1, r.x2, r.y2);
+    const int dx = x_px - block.x_px, dy = y_px - block.y_px;
+    if (dx % info_.cell_w == 0 && dy % info_.cell_h == 0) {
+        const CellRange cr = cells_inside(r, info_);
+        for (const auto& t : block.text) {
+            const int row = t.row + dy / info_.cell_h, col = t.col + dx / info_.cell_w;
+            if (row < cr.row1 || row > cr.row2 || col < cr.col1 || col > cr.col2) continue;
+            const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
+            cells_[index] = t.cell;
+            drawn_[index] = true;
+        }
+    }
+    ++generation_;
+}
+
+// ---- colours ----
+
+Rgb Screen::pixel_rgb(std::uint8_t value) const {
+    const auto& pal = pc_colours();
+    switch (mode_) {
+        case Mode::cga640:
+        case Mode::herc720:
+            return value != 0 ? pal[15] : pal[0];
+        case Mode::cga320: {
+            static constexpr std::array<int, 4> palette0 = {0, 2, 4, 6};  // green, red, brown
+            value &= 3;
+            return value == 0 ? pal[static_cast<std::size_t>(graphics_background_)]
+                              : pal[static_cast<std::size_t>(palette0[value])];
+        }
+        default:
+            return pal[value & 15];
+    }
+}
+
+}  // namespace pc

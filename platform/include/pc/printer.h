@@ -15,21 +15,28 @@ class Faults;
 class Screen;
 
 class Printer {
-public:
+  public:
     Printer(std::string target, Faults& faults);
     void print_screen(const Screen& screen);
+    // Appends to job-NNNN.prn of the current job (a send before any print-screen starts a new
+    // job). With "|command" every send is piped to its own run of the command.
     void send(std::string_view bytes);
     int current_job() const { return job_; }
 
-private:
+  private:
     std::string target_;
     Faults& faults_;
     int job_ = 0;
     int next_job_number();
+    bool to_command() const;
+    void pipe_to_command(std::string_view bytes);
 };
 
-// PNG encoding of a screen (also used for transcript images).
+// PNG encoding of a screen (also used for transcript images): a palette image of the mode's
+// colours, pixels one to one; text modes drawn with the 8 x 14 font in 9-pixel cells on
+// 720 x 350 (40-column text in cells twice as wide).
 std::string screen_png(const Screen& screen);
+// Writes a whole file; throws std::system_error naming the path.
 void write_file(const std::string& path, const std::string& bytes);
 
 }  // namespace pc

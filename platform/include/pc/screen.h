@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -44,10 +45,17 @@ struct Rgb {
 // The 16 PC colours as RGB.
 const std::array<Rgb, 16>& pc_colours();
 
-// A saved rectangle of pixels (GET/PUT).
+// A saved rectangle of pixels (GET/PUT). In graphics modes it also carries the text shadow of
+// the character cells that lie wholly inside it, so text moved by a put stays readable as text.
 struct PixelBlock {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
+    int x_px = 0, y_px = 0;  // where it was taken from
+    struct ShadowCell {
+        int row, col;
+        Cell cell;
+    };
+    std::vector<ShadowCell> text;
 };
 
 // A 16-bit line style: bit 15 is the first pixel. 0xFFFF is solid.
@@ -60,7 +68,7 @@ struct LineStyle {
 enum class BoxFill { outline, filled };
 
 class Screen {
-public:
+  public:
     explicit Screen(const Fonts* fonts = nullptr);
 
     // Mode: selecting a mode clears the screen, resets viewport, window and cursor to (1, 1).
@@ -81,7 +89,10 @@ public:
     void set_foreground(int fg);
     int foreground() const { return fg_; }
     int background() const { return bg_; }
-    void set_border(int colour) { border_ = colour & 15; ++generation_; }
+    void set_border(int colour) {
+        border_ = colour & 15;
+        ++generation_;
+    }
     int border() const { return border_; }
     void show_cursor(bool visible);
     void set_cursor_shape(int start_line, int end_line);
@@ -114,9 +125,12 @@ public:
     // Radius in x units; the vertical radius is radius * aspect (in pixels).
     void circle(double x, double y, double radius, int colour, double aspect);
     // Relative draw string from the last point: U D L R with counts, B (move without drawing),
-    // E F G H (diagonals), M x,y; C n sets the colour.
+    // N (draw, then return), E F G H (diagonals), M x,y (relative with a sign); C n sets the
+    // colour (the mode's highest colour after set_mode). Unknown commands are skipped.
     void draw(std::string_view commands);
     void set_last_point(double x, double y);
+    // The last point referenced, in physical pixels.
+    std::pair<int, int> last_point() const { return {last_x_, last_y_}; }
     // GET / PUT of a physical rectangle (inclusive corners, clipped to the screen).
     PixelBlock get_block(int x1_px, int y1_px, int x2_px, int y2_px) const;
     void put_block(int x_px, int y_px, const PixelBlock& block);
@@ -131,7 +145,7 @@ public:
     // Counts every change, so backends can tell whether to present again.
     std::uint64_t generation() const { return generation_; }
 
-private:
+  private:
     const Fonts* fonts_;
     Mode mode_ = Mode::text80;
     ModeInfo info_{};
@@ -146,13 +160,22 @@ private:
     int vx1_ = 0, vy1_ = 0, vx2_ = 0, vy2_ = 0;
     bool window_ = false;
     double wx1_ = 0, wy1_ = 0, wx2_ = 1, wy2_ = 1;
-    double last_x_ = 0, last_y_ = 0;
+    int last_x_ = 0, last_y_ = 0;
+    int draw_colour_ = 1;
     std::uint64_t generation_ = 0;
 
     void put_char(std::uint8_t ch);
+    void advance_cursor();
+    void next_line();
     void draw_glyph(int row, int col, std::uint8_t ch);
     void plot(int x_px, int y_px, int colour);  // physical, clipped to the viewport
+    void line_px(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
+    void fill_px(int x1, int y1, int x2, int y2, int colour);
+    void clear_shadow_inside(int x1, int y1, int x2, int y2);
+    int max_colour() const;
+    std::uint8_t pixel_value(int colour) const;
     std::pair<int, int> to_physical(double x, double y) const;
+    double x_scale() const;
 };
 
 }  // namespace pc
