@@ -1,0 +1,73 @@
+// A machine for unit tests of the shared screen routines: the real screen, keyboard and disk,
+// with a backend that types a list of keys and remembers row 25 as it was at every key wait.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/backend.h"
+#include "pc/machine.h"
+
+namespace testing_support {
+
+class ScriptBackend : public pc::Backend {
+  public:
+    explicit ScriptBackend(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
+
+    void present(const pc::Screen& screen) override { screen_ = &screen; }
+    std::string poll_key() override {
+        if (screen_ != nullptr) {
+            row25_at_waits.push_back(row_text(*screen_, 25));
+            cell_25_1_at_waits.push_back(screen_->cell(25, 1));
+            watched_at_waits.push_back(row_text(*screen_, watched_row));
+        }
+        if (keys_.empty()) throw pc::ProgramExit{3};
+        std::string key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void dump(const pc::Screen&) override {}
+    void note(std::string_view) override {}
+
+    std::size_t keys_left() const { return keys_.size(); }
+    std::vector<std::string> row25_at_waits;
+    std::vector<pc::Cell> cell_25_1_at_waits;
+    int watched_row = 1;
+    std::vector<std::string> watched_at_waits;
+
+    static std::string row_text(const pc::Screen& screen, int row) {
+        std::string text;
+        for (int col = 1; col <= 80; ++col) text += static_cast<char>(screen.cell(row, col).ch);
+        return text;
+    }
+
+  private:
+    std::deque<std::string> keys_;
+    const pc::Screen* screen_ = nullptr;
+};
+
+struct FakeMachine {
+    explicit FakeMachine(std::vector<std::string> keys, pc::Settings settings = {}) {
+        auto owned = std::make_unique<ScriptBackend>(std::move(keys));
+        backend = owned.get();
+        machine = std::make_unique<pc::Machine>("TEST", std::move(settings), std::move(owned));
+    }
+    pc::Screen& screen() { return machine->screen(); }
+    std::string row(int r) { return ScriptBackend::row_text(machine->screen(), r); }
+    // The text at (row, col), `width` characters.
+    std::string at(int r, int col, int width) {
+        return row(r).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
+    }
+
+    ScriptBackend* backend;
+    std::unique_ptr<pc::Machine> machine;
+};
+
+inline std::string padded(std::string text, std::size_t width = 80) {
+    text.resize(width, ' ');
+    return text;
+}
+
+}  // namespace testing_support

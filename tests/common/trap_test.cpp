@@ -1,0 +1,189 @@
+// The reliability programs' error traps, driven by failures thrown inside guarded steps.
+#include "tvx/trap.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_machine.h"
+#include "pc/keyboard.h"
+
+namespace {
+
+using testing_support::FakeMachine;
+using testing_support::padded;
+
+const std::string f10 = pc::extended(pc::key::f10);
+const std::string f1 = pc::extended(pc::key::f1);
+const std::string esc(1, pc::key::esc);
+
+// A step that fails `failures` times with `number`, then succeeds.
+struct FlakyStep {
+    int number;
+    int failures;
+    int runs = 0;
+    void operator()() {
+        ++runs;
+        if (runs <= failures) throw pc::Failure(number, "injected");
+    }
+};
+
+TEST(LifeTrap, DeviceFailureShowsItsLineAndOnlyF10Repeats) {
+    const std::pair<int, const char*> messages[] = {
+        {69, "COMMUNICATION ERROR, CORRECT AND PRESS <F10>"},
+        {24, "DEVICE ERROR, CORRECT AND PRESS <F10>"},
+        {25, "DEVICE ERROR, CORRECT AND PRESS <F10>"},
+        {57, "DEVICE I/O ERROR, CORRECT AND PRESS <F10>"},
+        {68, "DEVICE NOT FOUND, CORRECT AND PRESS <F10>"},
+        {72, "DISK ERROR, CORRECT AND PRESS <F10>"},
+        {71, "DISK NOT READY, CORRECT AND PRESS <F10>"},
+        {70, "DISK WRITE PROTECT, CORRECT AND PRESS <F10>"},
+        {27, "OUT OF PAPER, CORRECT AND PRESS <F10>"},
+    };
+    for (const auto& [number, message] : messages) {
+        // Ordinary keys, Esc and other function keys are ignored; F10 repeats the step.
+        FakeMachine m({"x", esc, std::string(1, pc::key::enter), f1, f10});
+        tvx::LifeTrap trap(*m.machine, false);
+        FlakyStep step{number, 1};
+        trap.step(4100, std::ref(step));
+        EXPECT_EQ(step.runs, 2) << number;
+        EXPECT_EQ(m.backend->keys_left(), 0u) << number;
+        ASSERT_EQ(m.backend->row25_at_waits.size(), 5u);
+        for (const std::string& row : m.backend->row25_at_waits)
+            EXPECT_EQ(row, padded(message)) << number;
+        EXPECT_EQ(m.row(25), padded("")) << "75 blanks wipe the line after F10";
+    }
+}
+
+TEST(LifeTrap, RepeatsAsOftenAsTheFailurePersists) {
+    FakeMachine m({f10, f10, f10});
+    tvx::LifeTrap trap(*m.machine, false);
+    FlakyStep step{71, 3};
+    trap.step(4100, std::ref(step));
+    EXPECT_EQ(step.runs, 4);
+}
+
+TEST(LifeTrap, OtherFailuresShowTheFatalLineAndAnyKeyEnds) {
+    FakeMachine m({"q"});
+    tvx::LifeTrap trap(*m.machine, false);
+    FlakyStep step{53, 1};
+    try {
+        trap.step(1250, std::ref(step));
+        FAIL() << "the program should have ended";
+    } catch (const pc::ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 1);
+    }
+    EXPECT_EQ(step.runs, 1);
+    EXPECT_EQ(m.backend->row25_at_waits.back(),
+              padded("SYSTEM ERROR #  53  AT LINE #  1250 .  PRESS ANY KEY TO EXIT."));
+    EXPECT_EQ(tvx::system_error_line(5, 7),
+              "SYSTEM ERROR #  5  AT LINE #  7 .  PRESS ANY KEY TO EXIT.");
+}
+
+TEST(LifeTrap, MenuRulesAtTheDataDirectoryStep) {
+    {
+        FakeMachine m({});
+        tvx::LifeTrap trap(*m.machine, true);
+        FlakyStep exists{75, 1};
+        trap.step(3516, std::ref(exists));  // the directory exists: go on as if created
+        EXPECT_EQ(exists.runs, 1);
+        FlakyStep missing_parent{76, 1};
+        try {
+            trap.step(3516, std::ref(missing_parent));
+            FAIL() << "expected the jump back to the prompt";
+        } catch (const tvx::TrapJump& jump) {
+            EXPECT_EQ(jump.place, 3516);
+        }
+        FlakyStep not_ready{71, 1};  // even a device failure goes back to the prompt there
+        EXPECT_THROW(trap.step(3516, std::ref(not_ready)), tvx::TrapJump);
+        EXPECT_EQ(m.row(25), padded(""));
+    }
+    {
+        FakeMachine m({"k"});
+        tvx::LifeTrap plot_trap(*m.machine, false);  // without the menu's rules 75 is fatal
+        FlakyStep step{75, 1};
+        EXPECT_THROW(plot_trap.step(3516, std::ref(step)), pc::ProgramExit);
+    }
+}
+
+TEST(ExchangeTrap, ExpectedFailureModeIsMultipliedWithNothingShown) {
+    for (float mode : {1.0f, 2.0f}) {
+        FakeMachine m({});
+        float expected = mode;
+        float status = 0;
+        tvx::ExchangeTrap trap(*m.machine, expected, status);
+        FlakyStep open{53, 1};
+        trap.step(200, std::ref(open));
+        EXPECT_EQ(open.runs, 1);
+        EXPECT_EQ(expected, mode * 10);
+        EXPECT_EQ(status, 2.0f);
+        EXPECT_TRUE(m.backend->row25_at_waits.empty());
+        EXPECT_EQ(m.row(25), padded(""));
+    }
+}
+
+TEST(ExchangeTrap, DeviceFailureInMessageColoursAndF10Repeats) {
+    FakeMachine m({"a", f1, f10});
+    float expected = 0;
+    float status = 0;
+    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    m.screen().color(15, 9);
+    FlakyStep print{27, 1};
+    trap.step(700, std::ref(print));
+    EXPECT_EQ(print.runs, 2);
+    EXPECT_EQ(status, 0.0f);
+    EXPECT_EQ(m.backend->row25_at_waits.front(),
+              padded("OUT OF PAPER, CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit"));
+    const pc::Cell shown = m.backend->cell_25_1_at_waits.front();
+    EXPECT_EQ(shown.fg, 10);
+    EXPECT_EQ(shown.bg, 0);
+    EXPECT_EQ(m.row(25), padded(""));  // 79 blanks
+    // The normal colours (15 on 9) are back for what the program writes next.
+    m.screen().locate(1, 1);
+    m.screen().print("X");
+    EXPECT_EQ(m.screen().cell(1, 1), (pc::Cell{'X', 15, 1}));
+}
+
+TEST(ExchangeTrap, EscOnADeviceFailureStartsTheMenu) {
+    // No program directory is set, so starting LIFEMENU fails with 53: a failure inside the
+    // trap is not trapped again and leaves the step.
+    FakeMachine m({esc});
+    float expected = 0;
+    float status = 0;
+    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    FlakyStep read{71, 1};
+    try {
+        trap.step(300, std::ref(read));
+        FAIL() << "expected the start of LIFEMENU";
+    } catch (const pc::Failure& failure) {
+        EXPECT_EQ(failure.number(), 53);
+        EXPECT_NE(std::string(failure.what()).find("LIFEMENU"), std::string::npos);
+    }
+    EXPECT_EQ(status, 1.0f);
+    EXPECT_EQ(read.runs, 1);
+}
+
+TEST(ExchangeTrap, FatalLineThenTheProgramEndsWithAClearScreen) {
+    FakeMachine m({"z"});
+    float expected = 0;
+    float status = 0;
+    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    FlakyStep step{62, 1};
+    EXPECT_THROW(trap.step(812, std::ref(step)), pc::ProgramExit);
+    EXPECT_EQ(status, -1.0f);
+    EXPECT_EQ(m.backend->row25_at_waits.back(),
+              padded("SYSTEM ERROR #  62  AT LINE #  812 .  PRESS ANY KEY TO EXIT."));
+    EXPECT_EQ(m.row(25), padded(""));
+}
+
+TEST(ErrorTrap, KeyExhaustionInsideTheTrapEndsTheProgram) {
+    FakeMachine m({"x"});
+    tvx::LifeTrap trap(*m.machine, false);
+    FlakyStep step{71, 1};
+    try {
+        trap.step(1, std::ref(step));
+        FAIL();
+    } catch (const pc::ProgramExit& exit) {
+        EXPECT_EQ(exit.status, 3);
+    }
+}
+
+}  // namespace
