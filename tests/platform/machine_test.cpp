@@ -1,7 +1,6 @@
 // Programs of the virtual PC run headless from key scripts: the transcript, program starts,
 // the hand-off, and the bad-input exits.
 #include <filesystem>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -60,8 +59,14 @@ TEST_F(MachineTest, ChainedStartCarriesEveryItemAndTheOpenFile) {
         run("c"
             "xy<F2>q");
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string received = std::regex_replace(file("RECEIVED.TXT"),
-                                              std::regex("OpenFile=2,[0-9]+,8"), "OpenFile=2,FD,8");
+    // The descriptor number is the caller's to choose; the rest is exact.
+    std::string received = file("RECEIVED.TXT");
+    auto fd_at = received.find("OpenFile=2,");
+    ASSERT_NE(fd_at, std::string::npos) << received;
+    fd_at += 11;
+    auto fd_end = received.find(',', fd_at);
+    ASSERT_NE(fd_end, std::string::npos);
+    received.replace(fd_at, fd_end - fd_at, "FD");
     EXPECT_EQ(received,
               "ProductName=GEAR HOUSING   \n"
               "CharName=\x81\xE9\xCD\xAE\xFF\n"

@@ -70,6 +70,7 @@ void apply_env(const Env& env) {
     dup2(null, 1);
     unsetenv("TALVEX_HANDOFF");
     unsetenv("TALVEX_FAULTS");
+    unsetenv("TALVEX_LOCKS");
     apply_env(env);
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);
