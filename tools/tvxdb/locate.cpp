@@ -1,0 +1,98 @@
+#include "locate.h"
+
+#include <regex>
+
+#include "files.h"
+#include "text.h"
+#include "tvx/weibull_db.h"
+
+namespace tvxdb {
+
+fs::path find_beside(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    const fs::path exact = dir / name;
+    if (fs::exists(exact, ec)) return exact;
+    const fs::path base = dir.empty() ? fs::path(".") : dir;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
+        if (upper(it->path().filename().string()) == upper(name))
+            return dir / it->path().filename();
+    return exact;
+}
+
+namespace {
+
+int small_number(const std::string& digits, const fs::path& path) {
+    const auto value = parse_whole(digits);
+    if (!value || *value < 1 || *value > 32767)
+        throw Refused(path.string() + ": number " + digits + " out of range");
+    return *value;
+}
+
+}  // namespace
+
+QualityStudyPath locate_quality_study(const fs::path& path) {
+    static const std::regex name("(CTL|MVG)-([0-9]+)\\.([0-9]+)");
+    std::smatch m;
+    const std::string file = upper(path.filename().string());
+    if (!std::regex_match(file, m, name))
+        throw Refused(path.string() + " is not named as a quality study (CTL-item.study)");
+    QualityStudyPath where;
+    where.file = path;
+    where.kind = m[1].str();
+    where.item = small_number(m[2].str(), path);
+    where.study = small_number(m[3].str(), path);
+    const fs::path volume_dir = path.parent_path();
+    const std::string volume = upper(volume_dir.filename().string());
+    if (volume.size() != 1 || volume[0] < 'A' || volume[0] > 'J')
+        throw Refused(path.string() + " does not lie in a volume folder A to J");
+    where.volume = volume[0];
+    where.library =
+        find_beside(volume_dir.parent_path(), where.kind + "-LIB." + std::string(1, where.volume));
+    return where;
+}
+
+LibraryRecord product_of_study(const QualityStudyPath& where) {
+    std::string bytes;
+    if (!read_if_exists(where.library, bytes))
+        throw Refused("cannot read the library " + where.library.string() +
+                      " (it gives the study's record layout)");
+    const auto records = split_records(bytes, quality_library_record_length);
+    if (static_cast<std::size_t>(where.item) > records.size())
+        throw Refused(where.library.string() + " has no product " + std::to_string(where.item));
+    const LibraryRecord r =
+        tvx::decode_library_record(records[static_cast<std::size_t>(where.item - 1)]);
+    const std::string product = "product " + std::to_string(where.item);
+    if (r.deleted()) throw Refused(product + " is a deleted library slot");
+    if (r.CharCount < 1 || r.CharCount > max_characteristics)
+        throw Refused(product + " has " + std::to_string(r.CharCount) +
+                      " characteristics; the format allows 1 to 10");
+    if (r.SampleSize < 1 || r.SampleSize > max_sample_size)
+        throw Refused(product + " has sample size " + std::to_string(r.SampleSize) +
+                      "; the format allows 1 to 6");
+    return r;
+}
+
+WeibullStudyPath locate_weibull_study(const fs::path& path) {
+    static const std::regex name("W-([0-9]+)-([0-9]+)");
+    std::smatch m;
+    const std::string file = upper(path.filename().string());
+    if (!std::regex_match(file, m, name))
+        throw Refused(path.string() + " is not named as a Weibull study (W-part-study)");
+    WeibullStudyPath where;
+    where.file = path;
+    where.part = small_number(m[1].str(), path);
+    where.study = small_number(m[2].str(), path);
+    where.library = find_beside(path.parent_path(), "LIBRARY.W");
+    return where;
+}
+
+bool current_layout(const fs::path& library) {
+    std::string bytes;
+    if (!read_if_exists(library, bytes))
+        throw Refused("cannot read " + library.string() + " (it gives the study's layout)");
+    const auto records = split_records(bytes, tvx::library_record_length);
+    return tvx::decode_library_header(records.empty() ? Bytes{} : records[0]).layout() ==
+           tvx::Layout::current;
+}
+
+}  // namespace tvxdb

@@ -1,0 +1,341 @@
+#include "show.h"
+
+#include <cmath>
+#include <cstdio>
+#include <regex>
+
+#include "files.h"
+#include "locate.h"
+#include "records.h"
+#include "text.h"
+#include "tvx/weibull_db.h"
+
+namespace tvxdb {
+
+namespace {
+
+Field text(const std::string& name, const std::string& value) {
+    return {name, Field::Kind::text, value, 0, 0};
+}
+Field integer(const std::string& name, long value) {
+    return {name, Field::Kind::integer, {}, value, 0};
+}
+Field real(const std::string& name, float value) {
+    return {name, Field::Kind::real, {}, 0, value};
+}
+
+std::string plural(std::size_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+ShownFile labels(const std::string& bytes) {
+    ShownFile f{"", "quality volume labels", label_record_length, {}};
+    const auto records = split_records(bytes, label_record_length);
+    for (std::size_t v = 0; v < records.size(); ++v) {
+        const std::string volume(1, static_cast<char>('A' + v));
+        f.records.push_back({"record " + std::to_string(v + 1),
+                             {text("Volume", v < 10 ? volume : "?"),
+                              text("Label", tvx::get_text(records[v], 0, 20))}});
+    }
+    return f;
+}
+
+ShownRecord library_fields(const Bytes& rec, std::size_t number) {
+    const LibraryRecord r = tvx::decode_library_record(rec);
+    return {"record " + std::to_string(number),
+            {text("Status", r.Status), text("ProductText", r.ProductText),
+             text("IdentificationText", r.IdentificationText), text("StudyLabel1", r.StudyLabel1),
+             text("StudyLabel2", r.StudyLabel2), text("StudyLabel3", r.StudyLabel3),
+             integer("CharCount", r.CharCount), integer("SampleSize", r.SampleSize),
+             integer("StudyCount", r.StudyCount), text("LibraryFlag1", r.LibraryFlag1),
+             text("LibraryFlag2", r.LibraryFlag2), integer("LibraryNumber", r.LibraryNumber),
+             text("Byte67", tvx::get_text(rec, 67, 1)), text("Byte68", tvx::get_text(rec, 68, 1))}};
+}
+
+ShownFile quality_library(const std::string& bytes) {
+    ShownFile f{"", "quality library", quality_library_record_length, {}};
+    const auto records = split_records(bytes, quality_library_record_length);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        f.records.push_back(library_fields(records[i], i + 1));
+    return f;
+}
+
+ShownFile characteristics(const std::string& bytes) {
+    ShownFile f{"", "quality characteristics", characteristic_record_length, {}};
+    const auto records = split_records(bytes, characteristic_record_length);
+    for (std::size_t c = 0; c < records.size(); ++c) {
+        const CharacteristicRecord r = tvx::decode_characteristic_record(records[c]);
+        ShownRecord shown{
+            "record " + std::to_string(c + 1),
+            {text("CharName", r.CharName), text("CharDescription", r.CharDescription),
+             real("Nominal", r.Nominal), real("PlusTolerance", r.PlusTolerance),
+             real("MinusTolerance", r.MinusTolerance), integer("DigitsLeft", r.DigitsLeft),
+             integer("DecimalPlaces", r.DecimalPlaces)}};
+        for (int k = 0; k < 7; ++k)
+            shown.fields.push_back(real("StoredValues" + std::to_string(k + 1),
+                                        r.StoredValues[static_cast<std::size_t>(k)]));
+        shown.fields.push_back(text("GaugeFlag1", r.GaugeFlag1));
+        shown.fields.push_back(text("GaugeFlag2", r.GaugeFlag2));
+        shown.fields.push_back(text("GaugeText", r.GaugeText));
+        f.records.push_back(shown);
+    }
+    return f;
+}
+
+}  // namespace
+
+namespace {
+
+ShownFile quality_study(const fs::path& path, const std::string& bytes) {
+    const LibraryRecord product = product_of_study(locate_quality_study(path));
+    const int nchar = product.CharCount, n = product.SampleSize;
+    ShownFile f{"", "quality study", study_record_length(nchar), {}};
+    const auto records = split_records(bytes, study_record_length(nchar));
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (r == 0) {
+            const StudyHeaderRecord h = tvx::decode_study_header(records[0]);
+            f.records.push_back({"header",
+                                 {text("StudyAttribute1", h.StudyAttribute1),
+                                  text("StudyAttribute2", h.StudyAttribute2),
+                                  text("StudyAttribute3", h.StudyAttribute3)}});
+            continue;
+        }
+        const SampleRecord s = tvx::decode_sample(records[r], nchar, n);
+        ShownRecord shown{"sample " + std::to_string(r),
+                          {text("Date", s.Date), text("Time", s.Time), text("Remark", s.Remark)}};
+        for (std::size_t c = 0; c < s.blocks.size(); ++c) {
+            const std::string prefix = "c" + std::to_string(c + 1) + ".";
+            shown.fields.push_back(text(prefix + "Flag", std::string(1, s.blocks[c].Flag)));
+            for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+                shown.fields.push_back(
+                    real(prefix + "x" + std::to_string(j + 1), s.blocks[c].Measurement[j]));
+        }
+        f.records.push_back(shown);
+    }
+    return f;
+}
+
+ShownFile sample_flags(const std::string& bytes) {
+    ShownFile f{"", "quality sample flags", sample_flag_record_length, {}};
+    const auto records = split_records(bytes, sample_flag_record_length);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const SampleFlagRecord r = tvx::decode_sample_flag(records[k]);
+        f.records.push_back(
+            {"sample " + std::to_string(k + 1), {text("Flag", r.Flag), text("Text", r.Text)}});
+    }
+    return f;
+}
+
+ShownFile weibull_library(const std::string& bytes) {
+    const auto records = split_records(bytes, tvx::library_record_length);
+    const tvx::LibraryHeader header =
+        tvx::decode_library_header(records.empty() ? Bytes{} : records[0]);
+    const bool current = header.layout() == tvx::Layout::current;
+    ShownFile f{"",
+                std::string("Weibull library (") + (current ? "current" : "older") + " layout)",
+                tvx::library_record_length,
+                {}};
+    f.records.push_back({"header",
+                         {integer("PartCount", header.PartCount),
+                          text("FormatLetter", std::string(1, header.FormatLetter))}});
+    for (std::size_t p = 1; p < records.size(); ++p) {
+        const tvx::PartRecord part = tvx::decode_part(records[p], header.layout());
+        ShownRecord shown{"part " + std::to_string(p),
+                          {text("PartNumber", part.PartNumber), text("CharTested", part.CharTested),
+                           integer("PartStudyCount", part.PartStudyCount)}};
+        for (std::size_t s = 0; s < part.studies.size(); ++s) {
+            const std::string prefix = "study" + std::to_string(s + 1) + ".";
+            shown.fields.push_back(text(prefix + "StudyDate", part.studies[s].StudyDate));
+            shown.fields.push_back(integer(prefix + "StudySize", part.studies[s].StudySize));
+        }
+        f.records.push_back(shown);
+    }
+    return f;
+}
+
+}  // namespace
+
+namespace {
+
+ShownFile weibull_study(const fs::path& path, const std::string& bytes) {
+    const bool current = current_layout(locate_weibull_study(path).library);
+    const auto records = split_records(bytes, tvx::study_record_length);
+    const tvx::StudyValues s =
+        read_weibull_study(records, current ? tvx::Layout::current : tvx::Layout::older);
+    ShownFile f{"",
+                std::string("Weibull study (") + (current ? "current" : "older") + " layout)",
+                tvx::study_record_length,
+                {}};
+    const Bytes& rec2 = s.record2;
+    f.records.push_back(
+        {"header",
+         {text("Text1", tvx::get_text(rec2, 0, 10)), text("Text2", tvx::get_text(rec2, 10, 10)),
+          real("Single1", tvx::get_f32(rec2, 20)), real("Single2", tvx::get_f32(rec2, 24)),
+          text("Text3", tvx::get_text(rec2, 28, 10)), integer("N", weibull_value_count(records))}});
+    for (std::size_t k = 0; k < s.TestValue.size(); ++k)
+        f.records.push_back(
+            {"value " + std::to_string(k + 1),
+             {real("TestValue", s.TestValue[k]),
+              text("ValueState", k < s.ValueState.size() ? s.ValueState.substr(k, 1) : " ")}});
+    return f;
+}
+
+ShownFile items_file(const std::string& bytes, const std::string& kind,
+                     const std::vector<std::string>& names) {
+    ShownFile f{"", kind, 0, {}};
+    const std::vector<std::string> items = read_items(bytes);
+    ShownRecord shown{"items", {}};
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (k < items.size()) shown.fields.push_back(text(names[k], items[k]));
+    f.records.push_back(shown);
+    return f;
+}
+
+}  // namespace
+
+std::vector<std::string> read_items(const std::string& bytes) {
+    std::vector<std::string> items;
+    std::size_t at = 0;
+    const std::size_t size = bytes.size();
+    auto line_end = [&](char c) { return c == '\r' || c == '\n'; };
+    while (at < size) {
+        while (at < size && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+        if (at >= size) break;
+        std::string item;
+        if (bytes[at] == '"') {
+            const std::size_t close = bytes.find('"', at + 1);
+            item = bytes.substr(at + 1, (close == std::string::npos ? size : close) - at - 1);
+            at = close == std::string::npos ? size : close + 1;
+            while (at < size && bytes[at] != ',' && !line_end(bytes[at])) ++at;
+        } else {
+            while (at < size && bytes[at] != ',' && !line_end(bytes[at])) item += bytes[at++];
+            item = trim_right(item);
+        }
+        items.push_back(item);
+        if (at < size && bytes[at] == ',')
+            ++at;
+        else if (at < size && bytes[at] == '\r')
+            at += (at + 1 < size && bytes[at + 1] == '\n') ? 2 : 1;
+        else if (at < size && bytes[at] == '\n')
+            ++at;
+    }
+    return items;
+}
+
+ShownFile show_file(const fs::path& path) {
+    const std::string name = upper(path.filename().string());
+    const std::string bytes = read_whole(path);
+    static const std::regex library_name("(CTL|MVG)-LIB\\.([A-J])");
+    static const std::regex char_name("(CTL|MVG)-([0-9]+)");
+    static const std::regex study_name("(CTL|MVG)-([0-9]+)\\.([0-9]+)");
+    static const std::regex flag_name("(CTL|MVG)X-([0-9]+)\\.([0-9]+)");
+    static const std::regex weibull_name("W-([0-9]+)-([0-9]+)");
+    std::smatch m;
+    ShownFile f;
+    if (name == "SP.DAT")
+        f = items_file(bytes, "short-run set-up",
+                       {"DataPath", "DisplayType", "ColourScheme", "Field4"});
+    else if (name == "WBL.CNF")
+        f = items_file(bytes, "Weibull configuration", {"DataPath", "DisplayType", "HeadingText"});
+    else if (name == "VOL-LBL")
+        f = labels(bytes);
+    else if (std::regex_match(name, m, library_name))
+        f = quality_library(bytes);
+    else if (std::regex_match(name, m, char_name))
+        f = characteristics(bytes);
+    else if (std::regex_match(name, m, study_name))
+        f = quality_study(path, bytes);
+    else if (std::regex_match(name, m, flag_name))
+        f = sample_flags(bytes);
+    else if (name == "LIBRARY.W")
+        f = weibull_library(bytes);
+    else if (std::regex_match(name, m, weibull_name))
+        f = weibull_study(path, bytes);
+    else
+        throw Refused("does not know the file " + path.filename().string() +
+                      " by its name (see tvxdb --help)");
+    f.name = path.filename().string();
+    return f;
+}
+
+namespace {
+
+std::string value_text(const Field& field) {
+    switch (field.kind) {
+        case Field::Kind::text:
+            return "\"" + to_utf8(field.text) + "\"";
+        case Field::Kind::integer:
+            return std::to_string(field.integer);
+        case Field::Kind::real:
+            return is_not_set(field.real) ? "not set" : float_text(field.real);
+    }
+    return {};
+}
+
+std::string json_string(const std::string& utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_value(const Field& field) {
+    switch (field.kind) {
+        case Field::Kind::text:
+            return json_string(to_utf8(field.text));
+        case Field::Kind::integer:
+            return std::to_string(field.integer);
+        case Field::Kind::real:
+            if (is_not_set(field.real)) return "null";
+            if (!std::isfinite(field.real)) return json_string(float_text(field.real));
+            return float_text(field.real);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string render_text(const ShownFile& file) {
+    std::string out = to_utf8(file.name) + ": " + file.kind;
+    if (file.record_length > 0)
+        out += ", record length " + std::to_string(file.record_length) + ", " +
+               plural(file.records.size(), "record");
+    out += "\n";
+    for (const ShownRecord& r : file.records) {
+        out += r.label + "\n";
+        for (const Field& field : r.fields) {
+            std::string line = "  " + field.name;
+            if (line.size() < 24) line.resize(24, ' ');
+            out += line + " " + value_text(field) + "\n";
+        }
+    }
+    return out;
+}
+
+std::string render_json(const ShownFile& file) {
+    std::string out = "{\"file\":" + json_string(to_utf8(file.name)) +
+                      ",\"kind\":" + json_string(file.kind) +
+                      ",\"record_length\":" + std::to_string(file.record_length) + ",\"records\":[";
+    for (std::size_t k = 0; k < file.records.size(); ++k) {
+        const ShownRecord& r = file.records[k];
+        out += (k ? ",\n" : "\n");
+        out += "{\"label\":" + json_string(r.label);
+        for (const Field& field : r.fields)
+            out += "," + json_string(field.name) + ":" + json_value(field);
+        out += "}";
+    }
+    return out + "\n]}\n";
+}
+
+}  // namespace tvxdb

@@ -1,0 +1,271 @@
+#include "transfer.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "csv.h"
+#include "files.h"
+#include "locate.h"
+#include "records.h"
+#include "text.h"
+#include "tvx/weibull_db.h"
+
+namespace tvxdb {
+
+namespace {
+
+std::string read_or_empty(const fs::path& path) {
+    std::string bytes;
+    read_if_exists(path, bytes);
+    return bytes;
+}
+
+bool is_weibull_name(const fs::path& path) {
+    return upper(path.filename().string()).rfind("W-", 0) == 0;
+}
+
+// ---- quality --------------------------------------------------------------------------------
+
+std::vector<std::string> quality_header(int nchar, int n) {
+    std::vector<std::string> header{"sample", "date", "time", "remark"};
+    for (int c = 1; c <= nchar; ++c) {
+        const std::string prefix = "c" + std::to_string(c) + " ";
+        header.push_back(prefix + "flag");
+        for (int j = 1; j <= n; ++j) header.push_back(prefix + "x" + std::to_string(j));
+    }
+    return header;
+}
+
+std::string quality_export(const fs::path& path) {
+    const QualityStudyPath where = locate_quality_study(path);
+    const LibraryRecord product = product_of_study(where);
+    const int nchar = product.CharCount, n = product.SampleSize;
+    const auto records = split_records(read_whole(path), study_record_length(nchar));
+    std::string out = csv_line(quality_header(nchar, n));
+    for (std::size_t k = 1; k < records.size(); ++k) {
+        const SampleRecord s = tvx::decode_sample(records[k], nchar, n);
+        std::vector<std::string> row{std::to_string(k), to_utf8(trim_right(s.Date)),
+                                     to_utf8(trim_right(s.Time)), to_utf8(trim_right(s.Remark))};
+        for (const CharacteristicBlock& b : s.blocks) {
+            row.push_back(to_utf8(std::string(1, b.Flag)));
+            for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
+                row.push_back(is_not_set(b.Measurement[j]) ? "" : float_text(b.Measurement[j]));
+        }
+        out += csv_line(row);
+    }
+    return out;
+}
+
+// A row error names the data row (1 = first row after the header) and its line in the file.
+[[noreturn]] void bad_row(std::size_t row, const CsvRow& csv, const std::string& why) {
+    throw Refused("row " + std::to_string(row) + " (line " + std::to_string(csv.line) +
+                  "): " + why + "; nothing was written");
+}
+
+std::string checked_text(const std::string& value, std::size_t width, const std::string& what,
+                         std::size_t row, const CsvRow& csv) {
+    const auto cp437 = to_cp437(value);
+    if (!cp437) bad_row(row, csv, what + " \"" + value + "\" has a character outside the PC set");
+    if (cp437->size() > width)
+        bad_row(
+            row, csv,
+            what + " \"" + value + "\" is longer than " + std::to_string(width) + " characters");
+    return *cp437;
+}
+
+float checked_real(const std::string& value, const std::string& what, std::size_t row,
+                   const CsvRow& csv) {
+    const auto number = parse_number(value);
+    if (!number) bad_row(row, csv, what + " \"" + value + "\" is not a number");
+    if (std::fabs(*number) > FLT_MAX)
+        bad_row(row, csv, what + " " + value + " is beyond single precision");
+    return static_cast<float>(*number);
+}
+
+void check_header(const std::vector<CsvRow>& rows, const std::vector<std::string>& expected) {
+    std::string wanted;
+    for (const std::string& name : expected) wanted += (wanted.empty() ? "" : ",") + name;
+    if (rows.empty()) throw Refused("the file is empty; the header row must be: " + wanted);
+    const std::vector<std::string>& got = rows[0].fields;
+    bool same = got.size() == expected.size();
+    for (std::size_t k = 0; same && k < got.size(); ++k)
+        same = upper(trim(got[k])) == upper(expected[k]);
+    if (!same)
+        throw Refused("line " + std::to_string(rows[0].line) +
+                      ": the header row must be: " + wanted);
+}
+
+SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample, int nchar,
+                         int n) {
+    const std::size_t width = 4 + static_cast<std::size_t>(nchar * (1 + n));
+    const std::string layout = std::to_string(nchar) + " characteristic" + (nchar == 1 ? "" : "s") +
+                               " of sample size " + std::to_string(n);
+    if (csv.fields.size() > width)
+        bad_row(row, csv,
+                std::to_string(csv.fields.size()) + " fields: too many measurements for " + layout +
+                    " (" + std::to_string(width) + " fields)");
+    if (csv.fields.size() < width)
+        bad_row(row, csv,
+                std::to_string(csv.fields.size()) + " fields, " + std::to_string(width) + " for " +
+                    layout);
+    const std::string& number = csv.fields[0];
+    if (!trim(number).empty() && parse_whole(number) != expected_sample)
+        bad_row(row, csv,
+                "sample \"" + number + "\" should be " + std::to_string(expected_sample) +
+                    " (or left empty)");
+    SampleRecord s;
+    s.Date = checked_text(csv.fields[1], 10, "date", row, csv);
+    s.Time = checked_text(csv.fields[2], 5, "time", row, csv);
+    s.Remark = checked_text(csv.fields[3], 20, "remark", row, csv);
+    std::size_t at = 4;
+    for (int c = 1; c <= nchar; ++c) {
+        const std::string name = "c" + std::to_string(c);
+        const auto flag = to_cp437(csv.fields[at]);
+        if (!flag || flag->size() != 1)
+            bad_row(row, csv, name + " flag \"" + csv.fields[at] + "\" is not one character");
+        ++at;
+        CharacteristicBlock b;
+        b.Flag = (*flag)[0];
+        b.Measurement.fill(not_set_marker);
+        for (int j = 1; j <= n; ++j, ++at) {
+            const std::string& cell = csv.fields[at];
+            const std::string what = name + " x" + std::to_string(j);
+            if (trim(cell).empty()) continue;
+            if (b.Flag != 'T')
+                bad_row(row, csv, what + " holds a measurement but the flag is not T");
+            b.Measurement[static_cast<std::size_t>(j - 1)] = checked_real(cell, what, row, csv);
+        }
+        s.blocks.push_back(b);
+    }
+    return s;
+}
+
+void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+    const QualityStudyPath where = locate_quality_study(path);
+    const LibraryRecord product = product_of_study(where);
+    const int nchar = product.CharCount, n = product.SampleSize;
+    if (where.study > product.StudyCount + 1)
+        throw Refused("product " + std::to_string(where.item) + " has " +
+                      std::to_string(product.StudyCount) + " studies; study " +
+                      std::to_string(where.study) + " would leave a gap");
+    check_header(rows, quality_header(nchar, n));
+    std::vector<Bytes> records = split_records(read_or_empty(path), study_record_length(nchar));
+    if (records.size() > 1 && !append)
+        throw Refused(path.string() + " already holds " + std::to_string(records.size() - 1) +
+                      " samples (use --append to add behind them)");
+    if (records.empty()) records.push_back(tvx::encode_study_header({}, nchar));
+    const int existing = static_cast<int>(records.size()) - 1;
+    if (existing + static_cast<int>(rows.size()) - 1 > 32766)
+        throw Refused("too many samples for one study");
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        records.push_back(tvx::encode_sample(
+            quality_row(rows[r], r, existing + static_cast<int>(r), nchar, n), nchar, n));
+    FileSet files;
+    files.add_records(path, records);
+    if (where.study == product.StudyCount + 1) {
+        std::vector<Bytes> library =
+            split_records(read_whole(where.library), quality_library_record_length);
+        LibraryRecord updated = product;
+        updated.StudyCount = where.study;
+        library[static_cast<std::size_t>(where.item - 1)] = tvx::encode_library_record(updated);
+        files.add_records(where.library, library);
+    }
+    files.commit();
+}
+
+// ---- Weibull --------------------------------------------------------------------------------
+
+struct WeibullPlace {
+    WeibullStudyPath where;
+    bool current = true;
+    std::vector<Bytes> library;
+    tvx::PartRecord part;
+};
+
+WeibullPlace weibull_place(const fs::path& path) {
+    WeibullPlace place;
+    place.where = locate_weibull_study(path);
+    place.current = current_layout(place.where.library);
+    place.library = split_records(read_whole(place.where.library), tvx::library_record_length);
+    const tvx::LibraryHeader header = tvx::decode_library_header(place.library[0]);
+    const int p = place.where.part, s = place.where.study;
+    if (p > header.PartCount || static_cast<std::size_t>(p) >= place.library.size())
+        throw Refused(place.where.library.string() + " has no part " + std::to_string(p));
+    place.part = tvx::decode_part(place.library[static_cast<std::size_t>(p)],
+                                  place.current ? tvx::Layout::current : tvx::Layout::older);
+    if (s > static_cast<int>(place.part.studies.size()))
+        throw Refused("part " + std::to_string(p) + " has no study " + std::to_string(s));
+    return place;
+}
+
+std::string weibull_export(const fs::path& path) {
+    const WeibullPlace place = weibull_place(path);
+    const tvx::StudyValues study =
+        read_weibull_study(split_records(read_whole(path), tvx::study_record_length),
+                           place.current ? tvx::Layout::current : tvx::Layout::older);
+    std::string out = csv_line({"value", "state"});
+    for (std::size_t k = 0; k < study.TestValue.size(); ++k)
+        out +=
+            csv_line({float_text(study.TestValue[k]),
+                      to_utf8(k < study.ValueState.size() ? study.ValueState.substr(k, 1) : " ")});
+    return out;
+}
+
+void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+    WeibullPlace place = weibull_place(path);
+    if (!place.current)
+        throw Refused(place.where.library.string() +
+                      " is in the older layout; values are imported into the current layout only");
+    check_header(rows, {"value", "state"});
+    const std::vector<Bytes> old_records =
+        split_records(read_or_empty(path), tvx::study_record_length);
+    tvx::StudyValues study = read_weibull_study(old_records, tvx::Layout::current);
+    if (!study.TestValue.empty() && !append)
+        throw Refused(path.string() + " already holds " + std::to_string(study.TestValue.size()) +
+                      " values (use --append to add behind them)");
+    study.ValueState.resize(study.TestValue.size(), ' ');
+    const std::size_t total = study.TestValue.size() + rows.size() - 1;
+    if (total > static_cast<std::size_t>(current_layout_capacity))
+        throw Refused("the study would hold " + std::to_string(total) +
+                      " values; a study holds at most 240");
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const CsvRow& csv = rows[r];
+        if (csv.fields.size() != 2)
+            bad_row(r, csv,
+                    std::to_string(csv.fields.size()) + " fields, 2 expected (value,state)");
+        const float value = checked_real(csv.fields[0], "value", r, csv);
+        if (value < 0) bad_row(r, csv, "value " + csv.fields[0] + " is negative (an age)");
+        const auto state = to_cp437(csv.fields[1]);
+        if (!state || state->size() != 1)
+            bad_row(r, csv, "state \"" + csv.fields[1] + "\" is not one character");
+        study.TestValue.push_back(value);
+        study.ValueState += (*state)[0];
+    }
+    Bytes& part_record = place.library[static_cast<std::size_t>(place.where.part)];
+    if (!tvx::set_study_size(part_record, tvx::Layout::current, place.where.study,
+                             static_cast<int>(study.TestValue.size())))
+        throw Refused("part " + std::to_string(place.where.part) + " has no room for study " +
+                      std::to_string(place.where.study));
+    const Bytes record1 =
+        old_records.empty() ? Bytes(tvx::study_record_length, ' ') : old_records[0];
+    FileSet files;
+    files.add_records(path, weibull_study_records(record1, study, tvx::Layout::current));
+    files.add_records(place.where.library, place.library);
+    files.commit();
+}
+
+}  // namespace
+
+std::string export_csv(const fs::path& study) {
+    return is_weibull_name(study) ? weibull_export(study) : quality_export(study);
+}
+
+void import_csv(const std::string& csv_text, const fs::path& study, bool append) {
+    const std::vector<CsvRow> rows = parse_csv(csv_text);
+    if (is_weibull_name(study))
+        weibull_import(rows, study, append);
+    else
+        quality_import(rows, study, append);
+}
+
+}  // namespace tvxdb

@@ -1,0 +1,20 @@
+// CSV export and import of a quality study's samples and a Weibull study's values.
+//
+// Quality study CSV: header "sample,date,time,remark" then, for each characteristic c, "cC flag"
+// and "cC x1" ... "cC xN" (N = the product's sample size); one row per sample. An empty
+// measurement is a missing reading. Weibull study CSV: header "value,state"; one row per value.
+//
+// Import checks every row before anything is written; one bad row refuses the whole file with
+// its row and line number. The study must be empty (or absent) unless appending.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tvxdb {
+
+std::string export_csv(const std::filesystem::path& study);
+// Writes the study (and the library where a count changes) all at once.
+void import_csv(const std::string& csv_text, const std::filesystem::path& study, bool append);
+
+}  // namespace tvxdb
