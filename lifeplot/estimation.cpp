@@ -1,0 +1,69 @@
+#include "estimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lifeplot {
+
+bool plottable(float x, float y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+Estimate estimate(const StudyData& study, float minimum_life) {
+    Estimate e;
+    const int n = static_cast<int>(std::min(study.TestValue.size(), study.ValueState.size()));
+    for (int i = 0; i < n; ++i) {
+        // The logarithm of age - t0 exists only above t0; NaN compares false and is kept.
+        if (study.TestValue[i] <= minimum_life) {
+            e.below_minimum = true;
+            return e;
+        }
+    }
+    const float count = static_cast<float>(n);
+    float rank = 0;  // O
+    for (int i = 1; i <= n; ++i) {
+        if (study.ValueState[i - 1] == 'C') continue;
+        rank = rank + (count + 1 - rank) / (count + 2 - static_cast<float>(i));
+        const float median = (rank - 0.3f) / (count + 0.4f);
+        e.AdjustedRank.push_back(rank);
+        e.MedianRank.push_back(median);
+        e.X.push_back(std::log(study.TestValue[i - 1] - minimum_life));
+        e.Y.push_back(std::log(-std::log(1 - median)));
+    }
+    e.R = static_cast<int>(e.X.size());
+    e.has_line = fit_line(e.X, e.Y, e.a, e.b);
+    return e;
+}
+
+bool fit_line(const std::vector<float>& X, const std::vector<float>& Y, float& a, float& b) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int r = 0;
+    float low = INFINITY, high = -INFINITY;
+    for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) {
+        if (!plottable(X[i], Y[i])) continue;
+        ++r;
+        sx += X[i];
+        sy += Y[i];
+        sxx += double(X[i]) * X[i];
+        sxy += double(X[i]) * Y[i];
+        low = std::min(low, X[i]);
+        high = std::max(high, X[i]);
+    }
+    // Fewer than two points, or all at one age: the divisor of the slope is zero.
+    if (r < 2 || low == high) return false;
+    const double mean_x = sx / r, mean_y = sy / r;
+    const double slope = (sxy - mean_x * sy) / (sxx - mean_x * sx);
+    b = static_cast<float>(slope);
+    a = static_cast<float>(mean_y - slope * mean_x);
+    return std::isfinite(a) && std::isfinite(b) && b != 0;
+}
+
+bool theoretical_line(float slope, float characteristic_life, float minimum_life, float& a,
+                      float& b) {
+    if (!(characteristic_life > minimum_life) || !std::isfinite(slope) || slope == 0) return false;
+    b = slope;
+    a = -slope * std::log(characteristic_life - minimum_life);
+    return std::isfinite(a);
+}
+
+}  // namespace lifeplot

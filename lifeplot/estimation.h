@@ -1,0 +1,46 @@
+// Weibull estimation of one study: Johnson's adjusted ranks over the stored order, Bernard's
+// median ranks, the transform to probability-paper coordinates and the least-squares line
+// Y = a + b * X. Pure functions in single precision; nothing here touches the disk or screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lifeplot {
+
+// The most values a study contributes; further values of a longer study are not read.
+inline constexpr int max_study_values = 245;
+
+struct StudyData {
+    std::vector<float> TestValue;  // ages in stored order
+    std::string ValueState;        // one letter per value, "C" = suspended
+};
+
+struct Estimate {
+    // A value not larger than the minimum life was met: nothing is plotted for this study.
+    bool below_minimum = false;
+    int R = 0;                        // failures ranked
+    std::vector<float> AdjustedRank;  // O per failure
+    std::vector<float> MedianRank;    // per failure
+    std::vector<float> X, Y;          // per failure; X is not finite for an unplottable age
+    bool has_line = false;            // fewer than two distinct plottable ages: no line
+    float a = 0, b = 0;
+};
+
+// Ranks the failures and fits the line. A failure whose age gives no finite logarithm (NaN or
+// infinite ages) keeps its rank but is left out of the points and the fit.
+Estimate estimate(const StudyData& study, float minimum_life);
+
+// The least-squares line over the plottable points; false when it does not exist.
+bool fit_line(const std::vector<float>& X, const std::vector<float>& Y, float& a, float& b);
+
+// A plot point is drawn only where both coordinates are finite.
+bool plottable(float x, float y);
+
+// The theoretical line of the set-up: b = slope, a = -slope * ln(characteristic life - t0).
+// False when it is undefined (characteristic life not above the minimum life, slope 0 or not
+// finite).
+bool theoretical_line(float slope, float characteristic_life, float minimum_life, float& a,
+                      float& b);
+
+}  // namespace lifeplot

@@ -1,0 +1,227 @@
+// LIFEPLOT run headless from key scripts: the set-up, selection and graph screens compared
+// with goldens, and printing, the minimum-life message and bad input checked by assertion.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "fixture.h"
+
+namespace {
+
+using lifeplot_test::failures;
+using lifeplot_test::Install;
+using lifeplot_test::Part;
+using lifeplot_test::Study;
+
+// Part 1 has four studies (the last with an age of 10, below a minimum life of 15), part 2
+// two studies at very small and very large ages, part 3 none.
+std::vector<Part> demo_parts() {
+    return {
+        {"PUMP-100",
+         "SEAL LIFE",
+         {failures({16, 34, 53, 75, 93, 120}, "03-11-1991"),
+          {"04-02-1991", {20, 30, 45, 60, 80, 110}, "FCFCFF", -1},
+          failures({150, 210, 260, 330, 400, 520}, "05-20-1991"),
+          failures({10, 40, 70}, "06-01-1991")}},
+        {"VALVE-7",
+         "SPRING",
+         {failures({0.00003f, 0.00008f, 0.0002f, 0.0009f}, "07-04-1992"),
+          failures({12000, 25000, 40000, 61000}, "08-15-1992")}},
+        {"BRG-9", "WEAR", {}},
+    };
+}
+
+std::string keys_of(const std::string& name) {
+    return support::read_file(std::string(TALVEX_SOURCE_DIR) + "/tests/lifeplot/" + name + ".keys");
+}
+
+struct GoldenCase {
+    const char* name;
+    const char* display;
+};
+
+class LifeplotGolden : public testing::TestWithParam<GoldenCase> {};
+
+TEST_P(LifeplotGolden, MatchesItsGolden) {
+    const GoldenCase& c = GetParam();
+    Install install(c.display);
+    install.write_library(demo_parts());
+    const support::RunResult r = install.run(keys_of(c.name));
+    EXPECT_EQ(r.status, 3) << r.err;  // every script ends at a key wait
+    support::expect_golden(std::string("lifeplot/") + c.name + ".golden", r.transcript);
+}
+
+const GoldenCase golden_cases[] = {
+    {"setup_edit_phase", "C"},
+    {"setup_scale_too_large", "C"},
+    {"setup_scale_start_limit", "C"},
+    {"setup_slope_prompts", "C"},
+    {"setup_f1_first_pass", "C"},
+    {"setup_edit_item4", "C"},
+    {"setup_h_display", "H"},
+    {"selection_max_parts_zero", "C"},
+    {"selection_remaining_zero", "C"},
+    {"selection_no_studies", "C"},
+    {"selection_rounding", "C"},
+    {"graph_four_plots_theoretical_h", "H"},
+    {"graph_four_plots_theoretical_c", "C"},
+    {"graph_scale_start_limit", "H"},
+    {"graph_ten_thousand", "C"},
+    {"graph_minimum_life", "H"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, LifeplotGolden, testing::ValuesIn(golden_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The set-up of one plot from 1 to 1000 hours, then part 1, study 1.
+const std::string one_plot =
+    "1<Enter>hours<Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>1<Enter>1<Enter>1<Enter>";
+
+using lifeplot_test::row_of;
+using lifeplot_test::wide;
+
+// The text of `length` cells from column `col` of a row.
+std::string cells(const std::string& screen_text, int row, int col, int length) {
+    const std::u32string r = row_of(screen_text, row);
+    std::string out;
+    for (std::size_t i = static_cast<std::size_t>(col - 1);
+         i < r.size() && i < static_cast<std::size_t>(col - 1 + length); ++i)
+        out += r[i] < 128 ? static_cast<char>(r[i]) : '?';
+    return out;
+}
+
+bool row_has(const std::string& screen_text, int row, const std::string& text) {
+    return row_of(screen_text, row).find(wide(text)) != std::u32string::npos;
+}
+
+TEST(LifeplotKeys, F2FromTheSlopeFieldStartsLifemenu) {
+    Install install("C");
+    const auto r = install.run("1<Enter><Enter>0<Enter>1<Enter>3<Enter>y<Enter><F2>");
+    EXPECT_NE(r.transcript.find("--- handover from=LIFEPLOT to=LIFEMENU fresh"), std::string::npos)
+        << r.transcript;
+}
+
+TEST(LifeplotKeys, F2FromTheGraphRebuildsAnEmptySetup) {
+    Install install("H");
+    install.write_library(demo_parts());
+    const auto r = install.run(one_plot + "<F2><Dump>");
+    const std::string setup = lifeplot_test::screen(r, 2);
+    EXPECT_NE(setup.find("mode=720x348"), std::string::npos);
+    EXPECT_EQ(cells(setup, 11, 5, 26), "1) No. WEIBULL PLOTS (1-5)");
+    EXPECT_EQ(row_of(setup, 11).substr(34, 1), U"█") << "the first field starts empty";
+    EXPECT_FALSE(row_has(setup, 12, "HOURS"));
+}
+
+TEST(LifeplotPrint, F3PrintsTheScreenWithoutThePromptThenCharacter18) {
+    Install install("H");
+    install.write_library(demo_parts());
+    const auto r = install.run(one_plot + "<Dump><F3><F3><Dump>");
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::vector<std::string> expected_jobs{"job-0001.png", "job-0001.prn", "job-0002.png",
+                                                 "job-0002.prn"};
+    ASSERT_EQ(install.printer_jobs(), expected_jobs);
+    EXPECT_EQ(install.file("printer/job-0001.prn"), "\x12\r\n");
+    EXPECT_EQ(install.file("printer/job-0002.prn"), "\x12\r\n");
+
+    const std::string graph = lifeplot_test::screen(r, 1);
+    EXPECT_EQ(cells(graph, 3, 10, 20), "EXIT F2     PRINT F3");
+    EXPECT_EQ(cells(lifeplot_test::screen(r, 2), 3, 10, 20), "EXIT F2     PRINT F3")
+        << "the prompt comes back after printing";
+    const auto shown = lifeplot_test::read_png(install.dir + "/" + lifeplot_test::image_of(graph));
+    const auto printed = lifeplot_test::read_png(install.dir + "/printer/job-0001.png");
+    ASSERT_EQ(printed.width, 720);
+    ASSERT_EQ(printed.height, 348);
+    ASSERT_EQ(shown.width, 720);
+    // The prompt's cells (row 3, columns 8 to 42) are blank in the copy; all else is equal.
+    int prompt_pixels = 0;
+    for (int y = 0; y < 348; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const bool in_prompt = y >= 28 && y < 42 && x >= 63 && x < 378;
+            if (in_prompt) {
+                ASSERT_FALSE(printed.lit(x, y)) << x << "," << y;
+                prompt_pixels += shown.lit(x, y);
+            } else {
+                ASSERT_EQ(printed.lit(x, y), shown.lit(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(prompt_pixels, 100);
+    EXPECT_EQ(lifeplot_test::read_png(install.dir + "/printer/job-0002.png").rgb, printed.rgb);
+}
+
+TEST(LifeplotPrint, PrinterFailuresWaitForF10AndRepeatTheStep) {
+    Install install("H");
+    install.write_library(demo_parts());
+    const auto r =
+        install.run(one_plot + "<F3><Dump>x<F10><Dump>", {{"TALVEX_FAULTS", "print=27@2"}});
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(cells(lifeplot_test::screen(r, 1), 25, 1, 37),
+              "OUT OF PAPER, CORRECT AND PRESS <F10>");
+    EXPECT_EQ(cells(lifeplot_test::screen(r, 2), 25, 1, 75), std::string(75, ' '));
+    EXPECT_EQ(install.file("printer/job-0001.prn"), "\x12\r\n") << "sent once, after F10";
+}
+
+TEST(LifeplotBadInput, MissingDataDirectoryShowsTheSystemErrorLine) {
+    Install install("C", "NODIR\\");
+    const auto r = install.run("1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>x");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto screens = support::screens_of(r.transcript);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(row_has(screens.front(), 25, "SYSTEM ERROR #  76  AT LINE # ")) << screens.front();
+}
+
+TEST(LifeplotBadInput, ImpossibleCountsAndAgesAreDrawnWithoutThem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> forty;
+    for (int i = 1; i <= 40; ++i) forty.push_back(static_cast<float>(10 * i));
+    // Study 3 claims 32000 values but its file holds one page: the page's 40 are plotted.
+    std::vector<Part> parts = {
+        {"ODD-1",
+         "COUNTS",
+         {failures({20, nan, 40, inf, 80}),
+          {"01-01-2000", {50, 60}, "", -7},
+          {"01-01-2000", forty, "", 32000}},
+         60},
+    };
+    Install install("H");
+    install.write_library(parts, tvx::Layout::current, 30000);
+    // Part 2 does not exist (the library holds one part record); then all three studies.
+    const auto r = install.run(
+        "3<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>2<Enter>"
+        "<Dump>1<Enter>3<Enter><Dump>1<Enter>2<Enter>3<Enter><Dump>");
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string parts_screen = lifeplot_test::screen(r, 1);
+    EXPECT_TRUE(row_has(parts_screen, 10, "ODD-1"));
+    EXPECT_EQ(cells(parts_screen, 11, 6, 2), "  ") << "no second part listed";
+    const std::string studies = lifeplot_test::screen(r, 2);
+    EXPECT_TRUE(row_has(studies, 12, " 3 "));
+    EXPECT_EQ(cells(studies, 19, 6, 2), "  ") << "at most nine entries in a record";
+    const std::string graph = lifeplot_test::screen(r, 3);
+    EXPECT_TRUE(row_has(graph, 1, "P/N ODD-1"));
+    EXPECT_TRUE(row_has(graph, 2, "STUDY  3"));
+    EXPECT_FALSE(row_has(graph, 25, "MINIMUM LIFE"));
+}
+
+TEST(LifeplotSelection, LongLibrariesArePagedAndEveryPartCanBePicked) {
+    std::vector<Part> parts;
+    for (int i = 1; i <= 20; ++i)
+        parts.push_back({"PART-" + std::to_string(i), "LIFE", {failures({10, 20})}});
+    Install install("C");
+    install.write_library(parts);
+    const auto r = install.run(
+        "1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>"
+        "<Dump><PgDn><Dump>20<Enter><Dump>");
+    const std::string first = lifeplot_test::screen(r, 1);
+    EXPECT_TRUE(row_has(first, 21, "PART-12"));
+    EXPECT_FALSE(row_has(first, 22, "PART-13"));
+    EXPECT_TRUE(row_has(first, 22, "═")) << "the box stays whole";
+    const std::string second = lifeplot_test::screen(r, 2);
+    EXPECT_TRUE(row_has(second, 10, "13     PART-13"));
+    EXPECT_TRUE(row_has(second, 17, "20     PART-20"));
+    EXPECT_FALSE(row_has(second, 18, "PART-"));
+    EXPECT_TRUE(row_has(lifeplot_test::screen(r, 3), 3, "PART NO.: PART-20"));
+}
+
+}  // namespace
