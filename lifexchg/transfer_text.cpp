@@ -28,7 +28,7 @@ std::size_t collect_digits(std::string_view text, std::size_t i, std::string& ou
 
 }  // namespace
 
-float number_of(std::string_view text) {
+std::optional<float> checked_number(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && is_blank(text[i])) ++i;
     bool negative = false;
@@ -53,8 +53,12 @@ float number_of(std::string_view text) {
     (void)end;
     if (ec != std::errc{} || !std::isfinite(value) ||
         std::fabs(value) > std::numeric_limits<float>::max())
-        return 0.0f;
+        return std::nullopt;
     return static_cast<float>(negative ? -value : value);
+}
+
+float number_of(std::string_view text) {
+    return checked_number(text).value_or(0.0f);
 }
 
 // ---- DIF writing ----
@@ -110,7 +114,8 @@ std::optional<DifElement> DifReader::element() {
     auto number = type ? item() : std::nullopt;
     auto text = number ? item() : std::nullopt;
     if (!text) return std::nullopt;
-    return DifElement{number_of(*type), number_of(*number), *text};
+    return DifElement{number_of(*type), number_of(*number), *text,
+                      checked_number(*number).has_value()};
 }
 
 std::optional<DifHeader> DifReader::header() {
@@ -143,7 +148,7 @@ RowResult read_dif_row(DifReader& reader, long field_count, SourceFields& fields
         if (!e) return RowResult::ended;
         if (f > max_fields) continue;
         if (e->type == 1) fields[f] = {'T', e->text};
-        if (e->type == 0) fields[f] = {'N', tvx::number_text(e->number)};
+        if (e->type == 0 && e->number_fits) fields[f] = {'N', tvx::number_text(e->number)};
     }
     return RowResult::ok;
 }

@@ -38,9 +38,10 @@ class ByteSource {
 };
 
 // A text read as a number: blanks skipped, optional sign, digits, point, exponent with E, e, D
-// or d ("1e-07" as spreadsheets write it). A text that does not begin with a number, or one
-// too large for single precision, is 0.
-float number_of(std::string_view text);
+// or d ("1e-07" as spreadsheets write it). A text that does not begin with a number is 0; a
+// number too large for single precision gives nothing (it must not be stored as some value).
+std::optional<float> checked_number(std::string_view text);
+float number_of(std::string_view text);  // checked_number, 0 when too large
 
 // ---- DIF ----
 
@@ -54,6 +55,7 @@ struct DifElement {
     float type = 0;
     float number = 0;
     std::string text;
+    bool number_fits = true;  // false when the number item is too large for single precision
 };
 
 struct DifHeader {
@@ -87,7 +89,8 @@ long whole_fields(double count);
 
 // Reads one row: the BOT element, then `field_count` elements. Fields 1 to 100 are filled
 // (type 1 text 'T', type 0 number 'N' as number text); later ones are read and dropped. Every
-// field starts the row unset, so a cell of another type is never taken from an earlier row.
+// field starts the row unset, so a cell of another type (or a number too large to hold) is
+// never taken from an earlier row.
 RowResult read_dif_row(DifReader& reader, long field_count, SourceFields& fields);
 
 // ---- ASCII delimited ----

@@ -97,11 +97,12 @@ void StoreValue(State& s, int k) {
     }
     s.values.ValueState[k] = id.text;
     const SourceField& result = s.fields[s.ItemMap[2]];
-    if (result.type != 'N') {
+    std::optional<float> value = checked_number(result.text);
+    if (result.type != 'N' || !value) {
         s.TransferStatus = 3;
         return;
     }
-    s.values.TestValue[k] = number_of(result.text);
+    s.values.TestValue[k] = *value;
 }
 
 void TransferReport(State& s, int stored, int failing_row) {

@@ -148,6 +148,9 @@ TEST(NumberOf, Forms) {
         {"7e", 7.0f},       {"1.234568E+07", 12345680.0f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(number_of(c.text), c.value) << c.text;
+    EXPECT_FALSE(checked_number("1e999"));
+    EXPECT_FALSE(checked_number(std::string(100000, '9')));
+    EXPECT_EQ(checked_number("abc"), 0.0f);
 }
 
 struct LineCase {

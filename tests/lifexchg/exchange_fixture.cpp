@@ -1,0 +1,145 @@
+#include "exchange_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "tvx/bytes.h"
+#include "tvx/weibull_db.h"
+
+namespace exchange {
+
+namespace fs = std::filesystem;
+
+Install::Install() : dir(support::make_temp_dir()) {
+    fs::create_directories(dir / "WDATA");
+    fs::create_directories(dir / "menu");
+    write("WBL.CNF", "\"WDATA\\\",\"C\",\"HEADING\"\r\n");
+    write("menu/LIFEMENU", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dir / "menu/LIFEMENU", fs::perms::owner_all);
+}
+
+void Install::write(const std::string& name, const std::string& bytes) const {
+    support::write_file((dir / name).string(), bytes);
+}
+
+std::string Install::read(const std::string& name) const {
+    return support::read_file((dir / name).string());
+}
+
+namespace {
+
+std::string text_of(const tvx::Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+tvx::Bytes bytes_of(const std::string& text, std::size_t from, std::size_t length) {
+    tvx::Bytes out(length, 0);
+    for (std::size_t i = 0; i < length && from + i < text.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(text[from + i]);
+    return out;
+}
+
+}  // namespace
+
+void Install::library(const std::vector<Part>& parts, char format_letter) const {
+    std::string file =
+        text_of(tvx::encode_library_header({static_cast<int>(parts.size()), format_letter}));
+    for (const Part& p : parts) {
+        tvx::PartRecord record;
+        record.PartNumber = p.number;
+        record.CharTested = p.char_tested;
+        record.PartStudyCount = static_cast<int>(p.study_sizes.size());
+        for (std::size_t s = 0; s < p.study_sizes.size(); ++s)
+            record.studies.push_back({"01-0" + std::to_string(s + 1) + "-2026", p.study_sizes[s]});
+        file += text_of(tvx::encode_part(record, tvx::Layout::current));
+    }
+    write("WDATA/LIBRARY.W", file);
+}
+
+void Install::study(int part, int study, const std::vector<Value>& values) const {
+    tvx::StudyValues v;
+    v.record2 = tvx::Bytes(240, 0);
+    tvx::put_text(v.record2, 0, 10, "OPERATOR-1");
+    tvx::put_text(v.record2, 10, 10, "MACHINE-7");
+    tvx::put_f32(v.record2, 20, 1.5f);
+    tvx::put_f32(v.record2, 24, -2.25f);
+    tvx::put_text(v.record2, 28, 10, "NOTE");
+    tvx::put_text(v.record2, 200, 40, "TAIL BYTES OF RECORD TWO");
+    for (const Value& value : values) {
+        v.TestValue.push_back(value.value);
+        v.ValueState += value.state;
+    }
+    tvx::StudyRecords records = tvx::encode_study(v, tvx::Layout::current);
+    std::string file(240, 'R');
+    file += text_of(records.record2);
+    for (const auto& page : records.pages) file += text_of(page);
+    write("WDATA/W-" + std::to_string(part) + "-" + std::to_string(study), file);
+}
+
+std::vector<Value> Install::values(int part, int study) const {
+    std::string file = read("WDATA/W-" + std::to_string(part) + "-" + std::to_string(study));
+    std::vector<tvx::Bytes> pages;
+    for (std::size_t at = 480; at < file.size(); at += 240)
+        pages.push_back(bytes_of(file, at, 240));
+    tvx::StudyValues v = tvx::decode_study(bytes_of(file, 240, 240), pages, tvx::Layout::current);
+    std::vector<Value> out;
+    for (std::size_t i = 0; i < v.TestValue.size(); ++i)
+        out.push_back({v.ValueState[i], v.TestValue[i]});
+    return out;
+}
+
+int Install::library_size(int part, int study) const {
+    std::string file = read("WDATA/LIBRARY.W");
+    tvx::PartRecord record = tvx::decode_part(
+        bytes_of(file, static_cast<std::size_t>(part) * 150, 150), tvx::Layout::current);
+    return record.studies.at(static_cast<std::size_t>(study - 1)).StudySize;
+}
+
+std::vector<std::pair<std::string, std::string>> Install::database() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& entry : fs::directory_iterator(dir / "WDATA"))
+        out.emplace_back(entry.path().filename().string(),
+                         support::read_file(entry.path().string()));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+support::RunResult Install::run(const std::string& keys, const support::Env& env) const {
+    support::Env all = {{"TALVEX_PATH", (dir / "menu").string()}};
+    all.insert(all.end(), env.begin(), env.end());
+    return support::run_program("LIFEXCHG", keys, dir.string(), all);
+}
+
+std::vector<Value> numbered_values(int n, char state) {
+    std::vector<Value> out;
+    for (int i = 1; i <= n; ++i) out.push_back({state, static_cast<float>(i) + 0.25f});
+    return out;
+}
+
+std::string row_of(const std::string& screen, int r) {
+    std::istringstream lines(screen);
+    std::string line;
+    for (int i = 0; i <= r && std::getline(lines, line); ++i) {
+    }
+    return line;
+}
+
+std::string cells(const std::string& screen, int r, int c, int width) {
+    // One cell per UTF-8 character: skip continuation bytes when counting.
+    std::string line = row_of(screen, r), ascii;
+    for (unsigned char byte : line) {
+        if ((byte & 0xC0) == 0x80) continue;
+        ascii += byte < 0x80 ? static_cast<char>(byte) : '?';
+    }
+    return ascii.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(width));
+}
+
+std::string last_screen(const support::RunResult& result) {
+    auto screens = support::screens_of(result.transcript);
+    return screens.empty() ? std::string() : screens.back();
+}
+
+}  // namespace exchange

@@ -1,0 +1,54 @@
+// A small Weibull installation in a fresh directory for running LIFEXCHG headless: WBL.CNF
+// with the data path WDATA\, a library and study files built with the shared encoders, and a
+// stand-in LIFEMENU that only ends, so the hand-over can be seen without the real menu.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace exchange {
+
+struct Value {
+    char state;
+    float value;
+    bool operator==(const Value&) const = default;
+};
+
+struct Part {
+    std::string number, char_tested;
+    std::vector<int> study_sizes;
+};
+
+struct Install {
+    Install();
+
+    std::filesystem::path dir;
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+
+    // LIBRARY.W with these parts (study dates "01-0s-2026").
+    void library(const std::vector<Part>& parts, char format_letter = 'T') const;
+    // W-p-s with these values, behind a record 1 and a record 2 header that must survive.
+    void study(int part, int study, const std::vector<Value>& values) const;
+    std::vector<Value> values(int part, int study) const;
+    int library_size(int part, int study) const;
+    // Every file of the data directory, name and bytes, to show nothing was written.
+    std::vector<std::pair<std::string, std::string>> database() const;
+
+    support::RunResult run(const std::string& keys, const support::Env& env = {}) const;
+};
+
+std::vector<Value> numbered_values(int n, char state = 'F');
+
+// Row r (1-25) of a screen as returned by support::screens_of.
+std::string row_of(const std::string& screen, int r);
+// `width` cells of row r from column c, as ASCII ('?' for any other character).
+std::string cells(const std::string& screen, int r, int c, int width);
+// The last screen of a transcript.
+std::string last_screen(const support::RunResult& result);
+
+}  // namespace exchange
