@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -94,10 +95,21 @@ bool Printer::to_command() const {
 // ends with a non-zero status is a device fault.
 void Printer::pipe_to_command(std::string_view bytes) {
     const std::string command = target_.substr(1);
+    // A command that ends before reading everything must not kill the program with SIGPIPE:
+    // the write then fails with EPIPE instead.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
     std::FILE* pipe = ::popen(command.c_str(), "w");
-    if (pipe == nullptr) printer_failure(errno, "cannot run " + command);
+    if (pipe == nullptr) {
+        const int popen_errno = errno;
+        ::sigaction(SIGPIPE, &previous, nullptr);
+        printer_failure(popen_errno, "cannot run " + command);
+    }
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
     const int status = ::pclose(pipe);
+    ::sigaction(SIGPIPE, &previous, nullptr);
     if (written != bytes.size() || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw Failure(err::device_fault, "printer: the command " + command + " failed");
 }

@@ -1,0 +1,217 @@
+// The printer: job numbering, raw bytes, PNG copies of the screen, commands and failures.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/error.h"
+#include "pc/faults.h"
+#include "pc/fonts.h"
+#include "pc/printer.h"
+#include "pc/screen.h"
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    pc::Rgb at(int x, int y) const {
+        const auto i = static_cast<std::size_t>((y * width + x) * 3);
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+Decoded decode(const std::string& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Decoded out;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        ADD_FAILURE() << "not a PNG: " << image.message;
+        return out;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr))
+        ADD_FAILURE() << "PNG does not decode: " << image.message;
+    return out;
+}
+
+bool same(pc::Rgb a, pc::Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Every pixel of the decoded image is the screen's colour of its framebuffer value.
+void expect_image_is_framebuffer(const pc::Screen& s, const std::string& png) {
+    const Decoded image = decode(png);
+    ASSERT_EQ(image.width, s.info().width_px);
+    ASSERT_EQ(image.height, s.info().height_px);
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            wrong += !same(image.at(x, y), s.pixel_rgb(static_cast<std::uint8_t>(s.point(x, y))));
+    EXPECT_EQ(wrong, 0);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PrinterTest : public ::testing::Test {
+  protected:
+    std::string dir = support::make_temp_dir();
+    pc::Faults faults;
+    pc::Screen screen;
+    void touch(const std::string& name) { support::write_file(dir + "/" + name, ""); }
+};
+
+TEST_F(PrinterTest, JobsCountUpFromTheHighestJobInTheDirectory) {
+    struct Case {
+        std::vector<std::string> present;
+        std::string first_job;
+    };
+    for (const Case& c : {Case{{}, "job-0001.png"},
+                          Case{{"job-0003.png", "job-0007.prn", "notes.txt"}, "job-0008.png"},
+                          Case{{"job-12345.png", "job-x.png", "job-0009"}, "job-12346.png"}}) {
+        const std::string d = support::make_temp_dir();
+        for (const auto& name : c.present) support::write_file(d + "/" + name, "");
+        pc::Printer printer(d, faults);
+        printer.print_screen(screen);
+        EXPECT_TRUE(fs::exists(d + "/" + c.first_job)) << c.first_job;
+    }
+}
+
+TEST_F(PrinterTest, AMissingDirectoryIsMade) {
+    pc::Printer printer(dir + "/a/b", faults);
+    printer.print_screen(screen);
+    printer.print_screen(screen);
+    EXPECT_EQ(names_in(dir + "/a/b"), (std::vector<std::string>{"job-0001.png", "job-0002.png"}));
+}
+
+TEST_F(PrinterTest, RawBytesGoToTheCurrentJobByteForByte) {
+    touch("job-0002.png");
+    pc::Printer printer(dir, faults);
+    printer.send("before\r\n");  // no print-screen yet: a job of its own
+    printer.print_screen(screen);
+    printer.send(std::string("\x12\r\n", 3));
+    printer.send(std::string("\x0c\x00\xff", 3));
+    EXPECT_EQ(printer.current_job(), 4);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"job-0002.png", "job-0003.prn",
+                                                       "job-0004.png", "job-0004.prn"}));
+    EXPECT_EQ(support::read_file(dir + "/job-0003.prn"), "before\r\n");
+    EXPECT_EQ(support::read_file(dir + "/job-0004.prn"), std::string("\x12\r\n\x0c\x00\xff", 6));
+}
+
+TEST_F(PrinterTest, GraphicsCopiesAreTheFramebufferInTheModesColours) {
+    for (pc::Mode mode : {pc::Mode::cga640, pc::Mode::cga320, pc::Mode::herc720}) {
+        SCOPED_TRACE(pc::mode_name(mode));
+        pc::Screen s;
+        s.set_mode(mode);
+        s.set_background(1);
+        s.box(10, 10, 60, 40, 2, pc::BoxFill::filled);
+        s.line(0, 0, 300, 199, 3, pc::LineStyle::of(0xF0F0));
+        s.circle(100, 100, 30, 1, 0.5);
+        const std::string d = support::make_temp_dir();
+        pc::Printer printer(d, faults);
+        printer.print_screen(s);
+        expect_image_is_framebuffer(s, support::read_file(d + "/job-0001.png"));
+    }
+}
+
+TEST_F(PrinterTest, ScreenPngOfTheFourColourModeUsesTwoBitsAPixel) {
+    screen.set_mode(pc::Mode::cga320);
+    const std::string png = pc::screen_png(screen);
+    EXPECT_EQ(png[24], 2);  // IHDR bit depth
+    EXPECT_EQ(png[25], 3);  // palette image
+    screen.set_mode(pc::Mode::cga640);
+    EXPECT_EQ(pc::screen_png(screen)[24], 1);
+}
+
+TEST_F(PrinterTest, TextCopiesAreTheCellsInTheFontOnA720By350Page) {
+    screen.locate(2, 3);
+    screen.color(14, 1);
+    screen.print("A\xC4");
+    const Decoded image = decode(pc::screen_png(screen));
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 350);
+    const pc::Font& font = pc::shared_fonts().font14();
+    const auto& colours = pc::pc_colours();
+    int wrong = 0;
+    for (int ch : {int{'A'}, 0xC4}) {
+        const int x0 = ch == 'A' ? 18 : 27, y0 = 14;
+        for (int y = 0; y < 14; ++y) {
+            const unsigned bits =
+                font.rows[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)];
+            for (int x = 0; x < 9; ++x) {
+                const bool on = x < 8 ? (bits & (0x80u >> x)) != 0 : ch == 0xC4 && (bits & 1u) != 0;
+                wrong += !same(image.at(x0 + x, y0 + y), on ? colours[14] : colours[1]);
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(same(image.at(0, 0), colours[0]));  // an untouched cell: grey on black, blank
+}
+
+TEST_F(PrinterTest, ACommandGetsThePngOnItsStandardInput) {
+    const std::string out = dir + "/piped.png";
+    pc::Printer printer("|cat > " + out, faults);
+    screen.set_mode(pc::Mode::cga640);
+    screen.line(0, 0, 639, 199, 1);
+    printer.print_screen(screen);
+    EXPECT_EQ(support::read_file(out), pc::screen_png(screen));
+    printer.send("\x0c");
+    EXPECT_EQ(support::read_file(out), "\x0c");  // each send is its own run of the command
+}
+
+void expect_failure(const std::function<void()>& step, int number) {
+    try {
+        step();
+        ADD_FAILURE() << "no failure, expected " << number;
+    } catch (const pc::Failure& f) {
+        EXPECT_EQ(f.number(), number) << f.what();
+    }
+}
+
+TEST_F(PrinterTest, FailuresAreDeviceFaultsOrOutOfPaper) {
+    pc::Printer failing_command("|cat > /dev/null; exit 3", faults);
+    expect_failure([&] { failing_command.print_screen(screen); }, pc::err::device_fault);
+    pc::Printer missing_command("|/nonexistent/printer-command 2>/dev/null", faults);
+    expect_failure([&] { missing_command.send("x"); }, pc::err::device_fault);
+    pc::Printer not_reading("|true", faults);  // ends without reading: no SIGPIPE, a failure
+    expect_failure([&] { not_reading.send(std::string(1 << 20, 'x')); }, pc::err::device_fault);
+
+    touch("plain-file");
+    pc::Printer not_a_directory(dir + "/plain-file", faults);
+    expect_failure([&] { not_a_directory.print_screen(screen); }, pc::err::device_fault);
+    expect_failure([&] { not_a_directory.send("x"); }, pc::err::device_fault);
+
+    // A full disk: the job's byte file is the full device.
+    pc::Printer full(dir + "/full", faults);
+    full.print_screen(screen);
+    ASSERT_EQ(::symlink("/dev/full", (dir + "/full/job-0001.prn").c_str()), 0);
+    expect_failure([&] { full.send("report line\r\n"); }, pc::err::out_of_paper);
+}
+
+TEST_F(PrinterTest, InjectedFaultsFailTheNthPrintOperation) {
+    pc::Faults injected = pc::Faults::parse("print=27@2");
+    pc::Printer printer(dir, injected);
+    printer.print_screen(screen);                                       // 1
+    expect_failure([&] { printer.send("x"); }, pc::err::out_of_paper);  // 2
+    printer.print_screen(screen);                                       // 3
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"job-0001.png", "job-0002.png"}));
+}
+
+}  // namespace
