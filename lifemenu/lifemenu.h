@@ -56,8 +56,6 @@ std::string stored_data_path(const std::string& candidate);
 // True for a name that DOS refuses to create (wildcards, redirections, quotes, control
 // characters); such a name also could not be written back into the quoted "WBL.CNF" line.
 bool has_illegal_dos_characters(std::string_view name);
-// The heading as the frame shows it: at most the 60 characters that fit centred on row 1.
-std::string shown_heading(const std::string& heading);
 // Row 20's "Current Data Path: " line, cut to the 46 cells inside the main box, so that a long
 // path from a hand-edited "WBL.CNF" cannot overwrite the frame or the item prompt.
 std::string current_path_line(const std::string& path);

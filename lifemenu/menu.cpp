@@ -25,17 +25,14 @@ const std::array<const char*, 3> item_programs = {"WEIBULL", "LIFEPLOT", "LIFEXC
 
 }  // namespace
 
-std::string shown_heading(const std::string& heading) {
-    return heading.substr(0, 60);
-}
-
 std::string current_path_line(const std::string& path) {
     return ("Current Data Path: " + path).substr(0, 46);
 }
 
 void menu_screen(State& state) {
     pc::Screen& screen = state.machine.screen();
-    tvx::ScreenFrame(screen, 1, shown_heading(state.config.HeadingText));
+    // A heading longer than its 60 characters is placed by the frame at column 1, cut at 80.
+    tvx::ScreenFrame(screen, 1, state.config.HeadingText);
     write_at(screen, 6, 5, "WEIBULL RELIABILITY MAIN SELECTION MENU");
     write_at(screen, 11, 5, "1) DATA ENTRY/ANALYSIS");
     write_at(screen, 12, 5, "2) MULTIPLE ANALYSIS");

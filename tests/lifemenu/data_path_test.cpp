@@ -96,7 +96,7 @@ TEST(SetDataPath, RefusedPathsOfferTheBarAgainAndLeaveNothingBehind) {
         std::string s = fixture::screen(result.transcript, -1);
         EXPECT_EQ(cells(s, 14, 20, 25), std::u32string(25, U'\u2588'));
         EXPECT_EQ(cells(s, 21, 2, 43), dialog_row(c.row21));
-        EXPECT_EQ(cells(s, 20, 2, 43), dialog_row(""));
+        EXPECT_EQ(cells(s, 20, 2, 43), dialog_row("Current Data Path: OLD\\"));  // unchanged
         EXPECT_EQ(install.tree(), before);
     }
 }

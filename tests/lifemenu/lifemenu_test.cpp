@@ -51,15 +51,16 @@ TEST(LifemenuScreen, MonochromeDisplayDrawsTheMenuInGraphicsMode) {
 }
 
 TEST(LifemenuScreen, OverlongHeadingAndPathKeepTheFrame) {
-    const std::string long_heading(60, 'H');
-    const std::string full_heading = long_heading + "-AND-MORE-THAN-SIXTY";
+    const std::string long_heading = std::string(60, 'H') + "-AND-MORE-THAN-SIXTY";
+    const std::string full_heading = long_heading + "-CUT-AT-COLUMN-80";
     const std::string long_path = "DATA\\" + std::string(40, 'P') + "\\";
     fixture::Install install;
     install.write("work/WBL.CNF", fixture::wbl_cnf(long_path, "C", full_heading));
     std::filesystem::create_directories(install.work / "NEW");
     support::RunResult result = install.run("LIFEMENU", "<Dump><F1>new<Enter>");
     std::string first = fixture::screen(result.transcript, 1);
-    EXPECT_EQ(fixture::row(first, 1), wide(long_heading + std::string(20, ' ')));
+    EXPECT_EQ(fixture::row(first, 1), wide(long_heading));
+    EXPECT_EQ(fixture::row(first, 2), std::u32string(80, U' '));
     EXPECT_EQ(cells(first, 20, 48, 1), U"\u2551");
     EXPECT_EQ(cells(first, 20, 55, 14), wide("ENTER ITEM No."));
     EXPECT_EQ(cells(first, 20, 2, 46), wide(("Current Data Path: " + long_path).substr(0, 46)));

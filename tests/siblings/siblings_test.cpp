@@ -64,7 +64,7 @@ TEST(HubMain, MenuStartsEachChoiceOrLeaves) {
         fixture::Install install;
         install.fake_program("KX-MAN");
         install.fake_program("LIFEMENU");
-        support::RunResult result = install.run("HUB-MAIN", c.keys);
+        support::RunResult result = install.run("HUB-MAIN", "<Dump>" + c.keys);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(install.exists("work/started.txt") ? install.read("work/started.txt") : "",
                   c.started);
@@ -79,7 +79,7 @@ TEST(HubMain, AProgramThatCannotBeStartedIsNamed) {
         install.run("HUB-MAIN", "1<Dump>3", {{"TALVEX_PATH", install.fakes.string()}});
     EXPECT_EQ(result.status, 0);
     std::string s = fixture::screen(result.transcript, 1);
-    EXPECT_EQ(cells(s, 25, 3, 37), wide("CANNOT START KX-MAN: PROGRAM NOT FOUND"));
+    EXPECT_EQ(cells(s, 25, 3, 38), wide("CANNOT START KX-MAN: PROGRAM NOT FOUND"));
 }
 
 TEST(KxMan, SamplePlotIsPrintedThroughPlotprnAndKxManComesBack) {
@@ -114,7 +114,7 @@ TEST(Weibull, ListsPartsAndStudiesUnderTheDataPathAndReturnsToLifemenu) {
     install.write("work/WDATA/LIBRARY.W", two_part_library());
     support::RunResult result = install.run("WEIBULL", "<Dump>x");
     std::string s = fixture::screen(result.transcript, 1);
-    EXPECT_EQ(cells(s, 3, 3, 16), wide("DATA PATH: WDATA\\"));
+    EXPECT_EQ(cells(s, 3, 3, 17), wide("DATA PATH: WDATA\\"));
     const char* expected[] = {
         "1. PUMP-7            BEARING     STUDIES: 2",
         "      1. 03-04-1991  SIZE: 12",
