@@ -160,3 +160,33 @@ TEST(DataPathForms, TestNameAndStoredForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SetDataPath, DeviceFailuresInTheDialog) {
+    // A disk not ready while WBL.CNF is written waits for F10 alone, then writes it.
+    {
+        PathInstall install;
+        support::RunResult result = install.run(
+            "LIFEMENU", "<F1>data<Enter>x<Dump><F10>", {{"TALVEX_FAULTS", "write=71@1"}});
+        std::string waiting = fixture::screen(result.transcript, 1);
+        EXPECT_EQ(cells(waiting, 25, 1, 39), wide("DISK NOT READY, CORRECT AND PRESS <F10>"));
+        EXPECT_EQ(install.read("work/WBL.CNF"), fixture::wbl_cnf("DATA\\", "C", "HEAD"));
+        EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 25, 1, 4), wide("    "));
+    }
+    // The same failure in the existence test refuses the path without a message.
+    {
+        PathInstall install;
+        const auto before = install.tree();
+        support::RunResult result =
+            install.run("LIFEMENU", "<F1>newdir<Enter>", {{"TALVEX_FAULTS", "mkdir=71"}});
+        std::string s = fixture::screen(result.transcript, -1);
+        EXPECT_EQ(cells(s, 21, 2, 43), dialog_row(""));
+        EXPECT_EQ(cells(s, 25, 1, 4), wide("    "));
+        EXPECT_EQ(cells(s, 14, 20, 25), std::u32string(25, U'\u2588'));
+        EXPECT_EQ(install.read("work/WBL.CNF"), old_cnf);
+        EXPECT_EQ(install.tree(), before);
+    }
+}
+
+}  // namespace
