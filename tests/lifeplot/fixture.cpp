@@ -15,6 +15,11 @@ Install::Install(const std::string& display, const std::string& data_path) {
     write_cnf(display, data_path);
 }
 
+Install::~Install() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
 void Install::write_cnf(const std::string& display, const std::string& data_path) {
     support::write_file(dir + "/WBL.CNF",
                         "\"" + data_path + "\",\"" + display + "\",\"RELIABILITY LAB\"\r\n");

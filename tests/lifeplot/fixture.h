@@ -27,6 +27,9 @@ struct Part {
 struct Install {
     std::string dir = support::make_temp_dir();
     explicit Install(const std::string& display = "H", const std::string& data_path = "");
+    ~Install();  // removes the directory
+    Install(const Install&) = delete;
+    Install& operator=(const Install&) = delete;
     void write_cnf(const std::string& display, const std::string& data_path);
     // LIBRARY.W and W-p-s under `data_dir` (relative to dir); `stored_parts` -1 = parts.size().
     void write_library(const std::vector<Part>& parts, tvx::Layout layout = tvx::Layout::current,
