@@ -77,6 +77,7 @@ bool write_fully(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
             if (old_n > 0) (void)::pwrite(fd, old.data(), static_cast<std::size_t>(old_n), at);
             if (at + static_cast<off_t>(done) > old_size) (void)::ftruncate(fd, old_size);
         }
+        if (offset < 0) (void)::lseek(fd, old_size, SEEK_SET);  // the next line goes at the end
         errno = saved;
         return false;
     }

@@ -110,7 +110,12 @@ void HandOff::set(std::string_view name, std::string value) {
 
 std::string write_handoff_text(const HandOff& block) {
     std::string text;
-    for (const auto& item : block.items) text += item.name + "=" + escape(item.value) + "\n";
+    for (const auto& item : block.items) {
+        if (!valid_name(item.name) || item.name == "OpenFile")
+            throw std::invalid_argument("hand-off item name \"" + item.name +
+                                        "\" cannot be written");
+        text += item.name + "=" + escape(item.value) + "\n";
+    }
     for (const auto& f : block.files)
         text += "OpenFile=" + std::to_string(f[0]) + "," + std::to_string(f[1]) + "," +
                 std::to_string(f[2]) + "\n";

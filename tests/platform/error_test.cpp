@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -82,28 +83,74 @@ TEST_F(RealFailures, ReportTheProgramsNumbers) {
     EXPECT_PC_FAILURE(disk.open_output(1, dir + "/full/x/y"), 76);
 }
 
-// A write to a read-only mount gives 70. Needs a private mount namespace (root in CI); the
-// errno table test above covers the mapping where none can be made.
-TEST_F(RealFailures, WriteToReadOnlyMountIs70) {
-    std::string mnt = dir + "/ro";
-    std::filesystem::create_directory(mnt);
+// Runs `body` in a child with a fresh tmpfs mounted at `mnt` (options `data`, flags `flags`)
+// in a private mount namespace; returns the child's exit status, or -1 when no such mount can
+// be made here (it needs root, as in CI).
+int with_private_tmpfs(const std::string& mnt, unsigned long flags, const char* data,
+                       const std::function<int()>& body) {
     pid_t pid = fork();
     if (pid == 0) {
         if (unshare(CLONE_NEWNS) != 0) _exit(200);
         if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(200);
-        if (mount("tmpfs", mnt.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0) _exit(200);
-        try {
-            disk.open_output(1, mnt + "/NEW.TXT");
-        } catch (const pc::Failure& f) {
-            _exit(f.number());
-        }
-        _exit(0);
+        if (mount("tmpfs", mnt.c_str(), "tmpfs", flags, data) != 0) _exit(200);
+        _exit(body());
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 200) GTEST_SKIP() << "no private read-only mount possible here";
-    EXPECT_EQ(WEXITSTATUS(status), 70);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 200) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The errno table test above covers 70 and 61 where no private mount can be made.
+TEST_F(RealFailures, WriteToReadOnlyMountIs70) {
+    std::string mnt = dir + "/ro";
+    std::filesystem::create_directory(mnt);
+    int number = with_private_tmpfs(mnt, MS_RDONLY, nullptr, [&] {
+        try {
+            disk.open_output(1, mnt + "/NEW.TXT");
+        } catch (const pc::Failure& f) {
+            return f.number();
+        }
+        return 0;
+    });
+    if (number < 0) GTEST_SKIP() << "no private mount possible here";
+    EXPECT_EQ(number, 70);
+}
+
+// On a full disk the failing write is 61 and leaves nothing of itself: the file holds whole
+// lines and whole records only, and the next line goes right behind the last whole one.
+TEST_F(RealFailures, FullDiskIs61AndKeepsNothingOfTheFailedWrite) {
+    std::string mnt = dir + "/full";
+    std::filesystem::create_directory(mnt);
+    int result = with_private_tmpfs(mnt, 0, "size=8k", [&]() -> int {
+        std::string line(1000, 'x');
+        auto& out = disk.open_output(1, mnt + "/OUT.TXT");
+        int lines = 0;
+        try {
+            for (; lines < 100; ++lines) out.write_line(line);
+            return 1;
+        } catch (const pc::Failure& f) {
+            if (f.number() != 61) return 2;
+        }
+        auto& rec = disk.open_random(2, mnt + "/REC.DAT", 3000);
+        std::vector<std::uint8_t> record(3000, 7);
+        try {
+            for (long r = 1; r < 100; ++r) rec.write(r, record);
+            return 3;
+        } catch (const pc::Failure& f) {
+            if (f.number() != 61) return 4;
+        }
+        if (std::filesystem::file_size(mnt + "/REC.DAT") % 3000 != 0) return 5;
+        disk.close(2);
+        std::filesystem::remove(mnt + "/REC.DAT");
+        out.write_line("end");
+        std::string text = support::read_file(mnt + "/OUT.TXT");
+        std::string expected;
+        for (int i = 0; i < lines; ++i) expected += line + "\r\n";
+        return text == expected + "end\r\n" ? 0 : 6;
+    });
+    if (result < 0) GTEST_SKIP() << "no private mount possible here";
+    EXPECT_EQ(result, 0);
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ TEST(HandOffText, MalformedTextIsRefused) {
         EXPECT_THROW(pc::read_handoff_text(text), std::invalid_argument) << text;
     }
     EXPECT_TRUE(pc::read_handoff_text("").items.empty());
+    for (const char* name : {"", "Bad Name", "OpenFile", "A=B"}) {
+        pc::HandOff block;
+        block.items = {{name, "1"}};
+        EXPECT_THROW(pc::write_handoff_text(block), std::invalid_argument) << name;
+    }
 }
 
 TEST(ShortestFloat, ReadsBackToTheSameSingle) {

@@ -104,10 +104,22 @@ TEST_F(MachineTest, MissingProgramIsFailure53AndCommandsRunThroughTheShell) {
     auto r = run("mxq");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.transcript, "start failed: 53"));
-    EXPECT_TRUE(
-        contains(r.transcript, "--- command \"echo \"$PATH\" > path.txt; exit 3\" status=3\n"));
+    EXPECT_TRUE(contains(
+        r.transcript, "--- command \"echo \"$PATH\" > path.txt; echo noise; exit 3\" status=3\n"));
     EXPECT_TRUE(contains(r.transcript, "command status 3"));
     EXPECT_EQ(file("path.txt").rfind(std::string(TALVEX_BIN_DIR) + ":", 0), 0u) << file("path.txt");
+}
+
+// Without TALVEX_SCREEN the transcript is standard output, images go to the current
+// directory, and a command's output stays out of the transcript.
+TEST_F(MachineTest, TranscriptOnStandardOutput) {
+    auto r = run("gxq", {{"TALVEX_SCREEN", ""}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.transcript.rfind("--- start program=PCPROBE fresh\n", 0), 0u) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, "--- image screen-0001.png\n"));
+    EXPECT_TRUE(fs::exists(dir + "/screen-0001.png"));
+    EXPECT_FALSE(contains(r.transcript, "\nnoise\n"));
+    EXPECT_TRUE(contains(r.err, "noise"));
 }
 
 TEST_F(MachineTest, CapsLockSwapsTypedCaseAndSurvivesTheStart) {

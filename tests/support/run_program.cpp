@@ -59,15 +59,15 @@ void apply_env(const Env& env) {
 // Child side: stdin from the key file, stderr to the error file, then exec.
 [[noreturn]] void exec_child(const std::string& exe, const std::string& cwd,
                              const std::string& keys_path, const std::string& err_path,
-                             const Env& env) {
+                             const std::string& out_path, const Env& env) {
     if (chdir(cwd.c_str()) != 0) _exit(126);
     int in = open(keys_path.c_str(), O_RDONLY);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = open("/dev/null", O_WRONLY);
-    if (in < 0 || err < 0 || null < 0) _exit(126);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(err, 2);
-    dup2(null, 1);
+    dup2(out, 1);
     unsetenv("TALVEX_HANDOFF");
     unsetenv("TALVEX_FAULTS");
     unsetenv("TALVEX_LOCKS");
@@ -105,15 +105,16 @@ RunResult run_program(const std::string& program, const std::string& keys, const
     std::string scratch = make_temp_dir();
     std::string keys_path = scratch + "/keys";
     std::string err_path = scratch + "/stderr";
+    std::string out_path = scratch + "/stdout";
     write_file(keys_path, keys);
     if (!screen.empty()) write_file(screen, "");
 
     std::string exe = std::string(TALVEX_BIN_DIR) + "/" + program;
     pid_t pid = fork();
-    if (pid == 0) exec_child(exe, cwd, keys_path, err_path, all);
+    if (pid == 0) exec_child(exe, cwd, keys_path, err_path, out_path, all);
     RunResult result;
     result.status = wait_with_timeout(pid, std::chrono::seconds(20));
-    result.transcript = screen.empty() ? "" : read_file(screen);
+    result.transcript = read_file(screen.empty() ? out_path : screen);
     result.err = read_file(err_path);
     fs::remove_all(scratch);
     return result;

@@ -11,7 +11,7 @@ namespace support {
 
 struct RunResult {
     int status = -1;         // exit status (128 + signal when killed)
-    std::string transcript;  // the TALVEX_SCREEN file
+    std::string transcript;  // the TALVEX_SCREEN file (standard output when it is removed)
     std::string err;         // standard error
 };
 

@@ -29,7 +29,8 @@ struct HandOff {
 };
 
 // The hand-off file text: "Name=Value" lines, texts escaped (bytes below 32, "\" and 127 as
-// \xHH), open files as "OpenFile=<number>,<descriptor>,<record length>".
+// \xHH), open files as "OpenFile=<number>,<descriptor>,<record length>". Item names are
+// letters, digits and "_" ("OpenFile" is taken); another name throws std::invalid_argument.
 std::string write_handoff_text(const HandOff& block);
 // Throws std::invalid_argument with a message saying what is malformed.
 HandOff read_handoff_text(std::string_view text);

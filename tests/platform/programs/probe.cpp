@@ -87,7 +87,7 @@ int probe(pc::Machine& m) {
                 echo.show(screen, "start failed: " + std::to_string(f.number()));
             }
         } else if (key == "x") {
-            int status = m.run_command("echo \"$PATH\" > path.txt; exit 3");
+            int status = m.run_command("echo \"$PATH\" > path.txt; echo noise; exit 3");
             echo.show(screen, "command status " + std::to_string(status));
         } else if (key == "L") {
             m.keyboard().set_locks(pc::LockState{0x40});
