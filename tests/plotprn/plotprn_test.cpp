@@ -55,6 +55,29 @@ TEST(Plotprn, AFailingPrinterChangesNothing) {
     EXPECT_EQ(install.read("work/started.txt"), "KX-MAN\n");
 }
 
+TEST(Plotprn, FailuresOfTheCommandOrTheDeleteStillStartKxMan) {
+    struct Case {
+        std::string faults;
+        bool printer_ran, plot_left;
+    };
+    const Case cases[] = {
+        {"command=25", false, false},  // the command interpreter could not be run
+        {"delete=70", true, true},     // the plot file could not be deleted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        fixture::Install install;
+        install.fake_program("KX-MAN");
+        failing_printer(install);
+        install.write("work/PLOT.PLT", "PD;");
+        support::RunResult result = install.run("PLOTPRN", "", {{"TALVEX_FAULTS", c.faults}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(install.exists("work/pp-args.txt"), c.printer_ran);
+        EXPECT_EQ(install.exists("work/PLOT.PLT"), c.plot_left);
+        EXPECT_EQ(install.read("work/started.txt"), "KX-MAN\n");
+    }
+}
+
 TEST(Plotprn, KxManMissingShowsAShortMessageAndEnds) {
     fixture::Install install;
     failing_printer(install);
