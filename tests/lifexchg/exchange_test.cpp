@@ -158,6 +158,11 @@ TEST(ExportDif, EmptyAndFullStudies) {
         EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_EQ(install.read("out.dif"), dif_text(numbered_values(n, 'C')));
     }
+    // Study 2 has no file yet: it reads as no values.
+    Exchange install;
+    auto result = install.run("1<Enter>2<Enter>2<Enter>out.dif<Enter>");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(install.read("out.dif"), dif_text({}));
 }
 
 // ---- import from DIF ----
@@ -196,6 +201,8 @@ TEST(ImportDif, CountsAndCapacity) {
         {"300 tuples", 0, 300, "300", 240, "240 RESULTS TRANSFERRED SUCCESSFULLY",
          "Too much data to add.  Left out   60 Results."},
         {"full study", 240, 5, "5", 0, "Weibull Data File is full.  Cannot add more data.", ""},
+        {"across a page: the 41st value starts record 4", 39, 2, "2", 2,
+         "  2 RESULTS TRANSFERRED SUCCESSFULLY", ""},
     };
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +517,72 @@ TEST(SpreadsheetPeer, ItsDifImports) {
     ASSERT_EQ(values.size(), 7u);
     EXPECT_EQ(std::vector<Value>(values.begin() + 3, values.end()),
               (std::vector<Value>{{'C', 125.5f}, {'F', 1e-07f}, {'S', 98.25f}, {'F', -4.0f}}));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- failures while the study is written ----
+
+const std::string five_rows = "\"C\",1\r\n\"C\",2\r\n\"C\",3\r\n\"C\",4\r\n\"C\",5\r\n";
+
+// Writes of an import of five values behind three: page 1, record 2, then the library record.
+TEST(WriteFailure, AFatalFailureHalfWayLeavesStudyAndLibraryConsistent) {
+    struct Case {
+        int failing_write;
+        int values_after, library_after;
+    } cases[] = {
+        {1, 3, 3},  // the page: nothing changed
+        {2, 3, 3},  // record 2: the new values lie behind the old count, unseen
+        {3, 8, 3},  // the library: the study is complete, the library still names the old size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing_write);
+        Exchange install;
+        install.write("in.txt", five_rows);
+        auto result = install.run(
+            delimited_import, {{"TALVEX_FAULTS", "write=61@" + std::to_string(c.failing_write)}});
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.transcript.find("SYSTEM ERROR #  61  AT LINE #  6"), std::string::npos)
+            << result.transcript;
+        std::vector<Value> values = install.values(1, 1);
+        EXPECT_EQ(values.size(), static_cast<std::size_t>(c.values_after));
+        EXPECT_EQ(std::vector<Value>(values.begin(), values.begin() + 3),
+                  (std::vector<Value>{{'C', 125.5f}, {'F', 0.5f}, {' ', -3.0f}}));
+        EXPECT_EQ(install.library_size(1, 1), c.library_after);
+    }
+}
+
+TEST(WriteFailure, DeviceFailureRepeatsTheWriteAfterF10) {
+    Exchange install;
+    install.write("in.txt", five_rows);
+    auto result = install.run(
+        to_menu + "3<Enter>in.txt<Enter><Enter>1<Enter>2<Enter><Dump>x<F10><Dump><Enter>",
+        {{"TALVEX_FAULTS", "write=71@2"}});
+    EXPECT_EQ(result.status, 3) << result.err;
+    auto screens = support::screens_of(result.transcript);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(
+        row_of(screens[0], 25)
+            .rfind("DISK NOT READY, CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit", 0),
+        0u);
+    EXPECT_EQ(cells(screens[1], 12, 10, 36), "  5 RESULTS TRANSFERRED SUCCESSFULLY");
+    EXPECT_EQ(install.values(1, 1).size(), 8u);
+    EXPECT_EQ(install.library_size(1, 1), 8);
+}
+
+TEST(WriteFailure, EscOnADeviceFailureStartsTheMenuAndStoresNothing) {
+    Exchange install;
+    install.write("in.txt", five_rows);
+    auto before = install.database();
+    auto result = install.run(delimited_import.substr(0, delimited_import.find("<Dump>")) + "<Esc>",
+                              {{"TALVEX_FAULTS", "write=71@1"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.transcript.find("--- handover from=LIFEXCHG to=LIFEMENU fresh"),
+              std::string::npos);
+    EXPECT_EQ(install.values(1, 1).size(), 3u);
+    EXPECT_EQ(install.database(), before);
 }
 
 }  // namespace
