@@ -28,7 +28,7 @@ void write(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
-TEST(Csv, ReadsTheFormsOtherToolsWrite) {
+TEST(TvxdbCsv, ReadsTheFormsOtherToolsWrite) {
     using Rows = std::vector<std::vector<std::string>>;
     const struct {
         const char* name;
@@ -54,11 +54,12 @@ TEST(Csv, ReadsTheFormsOtherToolsWrite) {
 
     EXPECT_THROW(tvxdb::parse_csv("a,\"open\n"), tvxdb::Refused);
     EXPECT_THROW(tvxdb::parse_csv("\"a\"b\n"), tvxdb::Refused);
-    EXPECT_EQ(fields_of(tvxdb::csv_line({"x,y", "q\"", " pad", "plain"})),
-              (Rows{{"x,y", "q\"", " pad", "plain"}}));
+    // What the writer gives reads back the same, even a first field that starts like a BOM.
+    const std::vector<std::string> awkward{"\xEF\xBB\xBFmark", "x,y", "q\"", " pad", "plain"};
+    EXPECT_EQ(fields_of(tvxdb::csv_line(awkward)), Rows{awkward});
 }
 
-TEST(Csv, QualityStudyRoundTripsThroughANewStudy) {
+TEST(TvxdbCsv, QualityStudyRoundTripsThroughANewStudy) {
     const fs::path demo = tvxdb_test::demo_dir();
     const fs::path volume = demo / "CTLDATA/A";
     const fs::path csv = demo / "zone.csv";
@@ -89,7 +90,7 @@ TEST(Csv, QualityStudyRoundTripsThroughANewStudy) {
     EXPECT_EQ(run_tvxdb({"export-csv", (volume / "CTL-3.7").string(), csv.string()}).status, 1);
 }
 
-TEST(Csv, WeibullStudyRoundTripsIntoAnEmptyStudy) {
+TEST(TvxdbCsv, WeibullStudyRoundTripsIntoAnEmptyStudy) {
     const fs::path demo = tvxdb_test::demo_dir();
     const fs::path data = demo / "WDATA";
     const fs::path csv = demo / "seal.csv";
@@ -116,7 +117,7 @@ TEST(Csv, WeibullStudyRoundTripsIntoAnEmptyStudy) {
 
 // Every bad row is refused with its row (and line) number, and no file of the installation
 // changes, not even the rows before it.
-TEST(Csv, BadRowsAreRefusedAndNothingIsWritten) {
+TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {
     const fs::path demo = tvxdb_test::demo_dir();
     const std::string quality = (demo / "CTLDATA/B/CTL-1.3").string();  // 3 chars, size 2
     const std::string weibull = (demo / "WDATA/W-1-3").string();
@@ -168,7 +169,7 @@ TEST(Csv, BadRowsAreRefusedAndNothingIsWritten) {
     EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
 }
 
-TEST(Csv, SampleSizeBeyondTheFormatIsRefused) {
+TEST(TvxdbCsv, SampleSizeBeyondTheFormatIsRefused) {
     const fs::path demo = tvxdb_test::demo_dir();
     const fs::path library = demo / "CTLDATA/CTL-LIB.B";
     std::string bytes = tvxdb::read_whole(library);
@@ -179,7 +180,7 @@ TEST(Csv, SampleSizeBeyondTheFormatIsRefused) {
     EXPECT_NE(r.err.find("sample size 7; the format allows 1 to 6"), std::string::npos) << r.err;
 }
 
-TEST(Csv, AppendAddsBehindTheSamples) {
+TEST(TvxdbCsv, AppendAddsBehindTheSamples) {
     const fs::path demo = tvxdb_test::demo_dir();
     const std::string path = (demo / "MVGDATA/B/MVG-1.1").string();
     const fs::path csv = fs::path(support::make_temp_dir()) / "more.csv";

@@ -23,7 +23,7 @@
 namespace fs = std::filesystem;
 using tvxdb_test::run_tvxdb;
 
-TEST(Demo, WritesTheSameBytesEveryTime) {
+TEST(TvxdbDemo, WritesTheSameBytesEveryTime) {
     const fs::path first = tvxdb_test::demo_dir(), second = tvxdb_test::demo_dir();
     const auto a = tvxdb_test::snapshot(first), b = tvxdb_test::snapshot(second);
     EXPECT_GT(a.size(), 40u);
@@ -31,7 +31,7 @@ TEST(Demo, WritesTheSameBytesEveryTime) {
     for (const auto& [path, bytes] : a) EXPECT_EQ(b.count(path) ? b.at(path) : "", bytes) << path;
 }
 
-TEST(Demo, RefusesADirectoryInUseUnlessForced) {
+TEST(TvxdbDemo, RefusesADirectoryInUseUnlessForced) {
     const fs::path dir = fs::path(support::make_temp_dir()) / "used";
     fs::create_directories(dir);
     std::ofstream(dir / "keep.txt") << "mine";
@@ -51,7 +51,7 @@ TEST(Demo, RefusesADirectoryInUseUnlessForced) {
     EXPECT_NE(r.err.find("not a directory"), std::string::npos) << r.err;
 }
 
-TEST(Demo, BadArgumentsExitWithTwo) {
+TEST(TvxdbDemo, BadArgumentsExitWithTwo) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{},
                                                {"demo"},
@@ -252,7 +252,7 @@ void read_weibull_library(pc::Disk& disk, const std::string& data_path, char for
 
 }  // namespace
 
-TEST(Demo, EveryFileReadsBackWithTheCommonReaders) {
+TEST(TvxdbDemo, EveryFileReadsBackWithTheCommonReaders) {
     const fs::path dir = tvxdb_test::demo_dir();
     InDirectory in(dir);
     pc::Settings settings;
@@ -301,7 +301,7 @@ TEST(Demo, EveryFileReadsBackWithTheCommonReaders) {
 
 // Gauge files as the gauge import reads them: the reading count from column 28 of line 10,
 // readings from line 12 in groups that start with a line not beginning "10".
-TEST(Demo, GaugeFilesFitTheirProduct) {
+TEST(TvxdbDemo, GaugeFilesFitTheirProduct) {
     const fs::path dir = tvxdb_test::demo_dir();
     const auto library = tvxdb::split_records(tvxdb::read_whole(dir / "CTLDATA/CTL-LIB.A"), 100);
     const tvx::LibraryRecord product = tvx::decode_library_record(library[0]);
@@ -331,7 +331,7 @@ TEST(Demo, GaugeFilesFitTheirProduct) {
 
 // The DIF file holds TUPLES rows of VECTORS fields, each row a BOT element and its fields; the
 // delimited file quotes its text fields and ends its lines with CR LF.
-TEST(Demo, TransferFilesAreReadyToImport) {
+TEST(TvxdbDemo, TransferFilesAreReadyToImport) {
     const fs::path dir = tvxdb_test::demo_dir();
     InDirectory in(dir);
     pc::Settings settings;

@@ -145,7 +145,7 @@ std::string shown(const std::string& out, const std::string& label, const std::s
 
 }  // namespace
 
-TEST(Show, EveryKindOfFileShowsItsFields) {
+TEST(TvxdbShow, EveryKindOfFileShowsItsFields) {
     const fs::path dir = fixture();
     const ShowCase cases[] = {
         {"SP.DAT", "items", "DataPath", "\"Q:\\DB\\\""},
@@ -194,7 +194,7 @@ TEST(Show, EveryKindOfFileShowsItsFields) {
               "<no record value 42>");
 }
 
-TEST(Show, JsonGivesTheSameFieldsForMachines) {
+TEST(TvxdbShow, JsonGivesTheSameFieldsForMachines) {
     const fs::path dir = fixture();
     const auto r = run_tvxdb({"show", "--json", (dir / "CTLDATA/C/CTL-1").string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -207,7 +207,7 @@ TEST(Show, JsonGivesTheSameFieldsForMachines) {
     EXPECT_NE(cnf.out.find("\"DataPath\":\"C:\\\\WDATA\\\\\""), std::string::npos) << cnf.out;
 }
 
-TEST(Show, RefusesWhatItCannotPlace) {
+TEST(TvxdbShow, RefusesWhatItCannotPlace) {
     const fs::path dir = fixture();
     write(dir / "NOTES.TXT", "hello");
     write(dir / "LONE/W-1-1", std::string(480, ' '));
@@ -226,4 +226,21 @@ TEST(Show, RefusesWhatItCannotPlace) {
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.file << ": " << r.err;
     }
+}
+
+TEST(TvxdbShow, EveryDatabaseFileOfTheDemoIsShown) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    int shown_files = 0;
+    for (const auto& [path, bytes] : tvxdb_test::snapshot(demo)) {
+        if (path.rfind("GAUGE", 0) == 0 || path.rfind("SEALTEST", 0) == 0) continue;
+        for (const char* form : {"--json", ""}) {
+            std::vector<std::string> args{"show", (demo / path).string()};
+            if (*form) args.insert(args.begin() + 1, form);
+            const auto r = run_tvxdb(args);
+            EXPECT_EQ(r.status, 0) << path << ": " << r.err;
+            EXPECT_NE(r.out.find(fs::path(path).filename().string()), std::string::npos) << path;
+        }
+        ++shown_files;
+    }
+    EXPECT_GT(shown_files, 60);
 }

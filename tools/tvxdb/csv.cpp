@@ -68,7 +68,8 @@ std::vector<CsvRow> parse_csv(std::string_view text) {
 
 std::string csv_field(std::string_view text) {
     const bool needs = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' ')) ||
+                       text.substr(0, 3) == "\xEF\xBB\xBF";  // else read as a byte order mark
     if (!needs) return std::string(text);
     std::string out = "\"";
     for (char c : text) {
