@@ -225,3 +225,46 @@ TEST(LifeplotSelection, LongLibrariesArePagedAndEveryPartCanBePicked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LifeplotBadInput, MissingConfigurationEndsWithTheSystemErrorLine) {
+    Install install("C");
+    std::remove((install.dir + "/WBL.CNF").c_str());
+    const auto r = install.run("x");
+    EXPECT_EQ(r.status, 1) << r.err;
+    const auto screens = support::screens_of(r.transcript);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(row_has(screens.front(), 25, "SYSTEM ERROR #  53  AT LINE # ")) << screens.front();
+}
+
+TEST(LifeplotSelection, OlderLayoutListsTwoDigitSizesAndReadsRecordTwo) {
+    std::vector<Part> parts = {
+        {"OLD-1",
+         "FATIGUE",
+         {{"02-02-1988", {5, 9, 14, 22, 30, 41, 55, 70, 88, 120, 150, 190}, "FFCFFFFCFFFF", -1}}}};
+    Install install("H");
+    install.write_library(parts, tvx::Layout::older);
+    const auto r = install.run(
+        "1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>1<Enter>1<Enter><Dump>"
+        "1<Enter><Dump>");
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string studies = lifeplot_test::screen(r, 1);
+    EXPECT_EQ(cells(studies, 10, 6, 24), " 1     02-02-1988     12");
+    const std::string graph = lifeplot_test::screen(r, 2);
+    EXPECT_TRUE(row_has(graph, 1, "P/N OLD-1            STUDY  1"));
+    EXPECT_FALSE(row_has(graph, 25, "MINIMUM LIFE"));
+    // Ten failures plotted: count marker 1 squares inside the frame on the PNG.
+    const auto image = lifeplot_test::read_png(install.dir + "/" + lifeplot_test::image_of(graph));
+    int centres = 0;
+    for (int y = 52; y < 312; ++y)
+        for (int x = 43; x < 685; ++x) {
+            bool square = true;
+            for (int dy = -2; dy <= 2 && square; ++dy)
+                for (int dx = -2; dx <= 2 && square; ++dx) square = image.lit(x + dx, y + dy);
+            centres += square;
+        }
+    EXPECT_EQ(centres, 10);
+}
+
+}  // namespace
