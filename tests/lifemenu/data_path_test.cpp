@@ -105,6 +105,10 @@ TEST(SetDataPath, MessageStaysUntilAPathIsAccepted) {
     PathInstall install;
     support::RunResult result = install.run_menu("<F1>newdir<Enter><Dump>data<Enter>");
     std::string refused = fixture::screen(result.transcript, 1);
+    EXPECT_EQ(cells(refused, 14, 2, 43),
+              wide("Enter Data Path: ") + U" " + std::u32string(25, U'\u2588'));
+    EXPECT_EQ(cells(refused, 16, 2, 40), wide("NOTE: If New Subdirectory, then MUST be "));
+    EXPECT_EQ(cells(refused, 17, 2, 42), wide("      created prior to using this program."));
     EXPECT_EQ(cells(refused, 21, 2, 37), wide("SUBDIRECTORY SPECIFIED DOES NOT EXIST"));
     std::string accepted = fixture::screen(result.transcript, -1);
     EXPECT_EQ(cells(accepted, 21, 2, 43), dialog_row(""));
@@ -167,8 +171,8 @@ TEST(SetDataPath, DeviceFailuresInTheDialog) {
     // A disk not ready while WBL.CNF is written waits for F10 alone, then writes it.
     {
         PathInstall install;
-        support::RunResult result = install.run(
-            "LIFEMENU", "<F1>data<Enter>x<Dump><F10>", {{"TALVEX_FAULTS", "write=71@1"}});
+        support::RunResult result = install.run("LIFEMENU", "<F1>data<Enter>x<Dump><F10>",
+                                                {{"TALVEX_FAULTS", "write=71@1"}});
         std::string waiting = fixture::screen(result.transcript, 1);
         EXPECT_EQ(cells(waiting, 25, 1, 39), wide("DISK NOT READY, CORRECT AND PRESS <F10>"));
         EXPECT_EQ(install.read("work/WBL.CNF"), fixture::wbl_cnf("DATA\\", "C", "HEAD"));
