@@ -49,6 +49,19 @@ Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw) {
     return rec;
 }
 
+int usable_part_count(const LibraryHeader& header, long record_count) {
+    const long parts = std::clamp<long>(header.PartCount, 0, std::max(record_count - 1, 0L));
+    return static_cast<int>(parts);
+}
+
+LibraryHeader read_library_header(pc::RecordFile& library) {
+    return decode_library_header(library.read(1));
+}
+
+PartRecord read_part(pc::RecordFile& library, int position, Layout layout) {
+    return decode_part(library.read(static_cast<long>(position) + 1), layout);
+}
+
 int part_study_capacity(Layout layout) {
     return layout == Layout::current ? 9 : 10;
 }

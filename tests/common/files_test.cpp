@@ -156,6 +156,27 @@ TEST_F(WeibullFiles, OlderLayoutValuesInRecordTwoAndAnEmptyStudy) {
     EXPECT_EQ(fs::file_size("W-1-2"), 0u) << "reading writes nothing";
 }
 
+TEST_F(WeibullFiles, LibraryPartCountIsClampedToTheRecordsThere) {
+    FakeMachine m({});
+    pc::Disk& disk = m.machine->disk();
+    tvx::Bytes header = tvx::encode_library_header({500, 'T'});
+    tvx::PartRecord part;
+    part.PartNumber = "GEAR";
+    part.PartStudyCount = 1;
+    part.studies = {{"02-03-2026", 12}};
+    pc::RecordFile& library = disk.open_random(1, tvx::library_file_name(""), 150);
+    library.write(1, header);
+    library.write(2, tvx::encode_part(part, tvx::Layout::current));
+    tvx::LibraryHeader h = tvx::read_library_header(library);
+    EXPECT_EQ(h.PartCount, 500);
+    EXPECT_EQ(tvx::usable_part_count(h, library.record_count()), 1);
+    EXPECT_EQ(tvx::read_part(library, 1, h.layout()).studies.at(0).StudySize, 12);
+    EXPECT_EQ(tvx::usable_part_count({-3, 'T'}, 5), 0);
+    EXPECT_EQ(tvx::usable_part_count({3, 'T'}, 0), 0);
+    disk.close_all();
+    EXPECT_EQ(fs::file_size("LIBRARY.W"), 300u);
+}
+
 using ConfigFile = InTempDir;
 
 TEST_F(ConfigFile, WrittenAsOneQuotedLineAndReadBack) {

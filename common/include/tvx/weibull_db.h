@@ -32,6 +32,10 @@ LibraryHeader decode_library_header(const Bytes& record1);
 // Record 1 with PartCount and FormatLetter written over `raw` (blank-filled when empty).
 Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw = {});
 
+// Parts that can be read from a library of `record_count` records: PartCount clamped to
+// 0..record_count - 1 (record 1 is the header).
+int usable_part_count(const LibraryHeader& header, long record_count);
+
 // Study entries a part record holds: 9 in the current layout, 10 in the older one.
 int part_study_capacity(Layout layout);
 // Studies of a part that can be read: PartStudyCount clamped to 0..capacity.
@@ -51,6 +55,9 @@ struct PartRecord {
     Bytes raw;
 };
 PartRecord decode_part(const Bytes& record, Layout layout);
+// Record 1 and the record of part `position` (position + 1) of an open 150-byte record file.
+LibraryHeader read_library_header(pc::RecordFile& library);
+PartRecord read_part(pc::RecordFile& library, int position, Layout layout);
 // Writes the study's size into its entry (current layout: integer + blank). Returns false and
 // leaves the record alone when `study` is outside 1..capacity.
 bool set_study_size(Bytes& record, Layout layout, int study, int size);
