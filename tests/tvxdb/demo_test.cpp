@@ -379,3 +379,26 @@ TEST(TvxdbDemo, TransferFilesAreReadyToImport) {
     }
     EXPECT_EQ(lines, 20u);
 }
+
+// "ZONE-TEST-PANEL" (product 3 of volume A): study k breaks zone rule k on its first
+// characteristic, which has stored limits; study 11 is in control.
+TEST(TvxdbDemo, ZoneTestPanelHasOneStudyPerRule) {
+    const fs::path dir = tvxdb_test::demo_dir();
+    const auto library = tvxdb::split_records(tvxdb::read_whole(dir / "CTLDATA/CTL-LIB.A"), 100);
+    const tvx::LibraryRecord panel = tvx::decode_library_record(library[2]);
+    ASSERT_EQ(tvxdb::trim_right(panel.ProductText), "ZONE-TEST-PANEL");
+    ASSERT_EQ(panel.StudyCount, 11);
+    const auto chars = tvxdb::split_records(tvxdb::read_whole(dir / "CTLDATA/A/CTL-3"), 100);
+    const tvx::CharacteristicRecord thickness = tvx::decode_characteristic_record(chars[0]);
+    ASSERT_FALSE(tvx::is_not_set(thickness.StoredValues[2]));
+    const int length = tvx::quality_study_record_length(panel.CharCount);
+    for (int study = 1; study <= 11; ++study) {
+        const auto records = tvxdb::split_records(
+            tvxdb::read_whole(dir / ("CTLDATA/A/CTL-3." + std::to_string(study))), length);
+        std::vector<tvx::SampleRecord> samples;
+        for (std::size_t k = 1; k < records.size(); ++k)
+            samples.push_back(tvx::decode_sample(records[k], panel.CharCount, panel.SampleSize));
+        const Window w = window_of(samples, 0, panel.SampleSize);
+        EXPECT_EQ(zone_result(w, thickness, panel.SampleSize), study % 11) << "study " << study;
+    }
+}
