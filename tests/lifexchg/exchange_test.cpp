@@ -586,3 +586,24 @@ TEST(WriteFailure, EscOnADeviceFailureStartsTheMenuAndStoresNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapFields, RowsWiderThanTheTableUseTheFirstHundredFields) {
+    Exchange install;
+    install.study(1, 1, {});
+    std::string line = "\"C\",42.5";
+    for (int f = 3; f <= 130; ++f) line += "," + std::to_string(f);
+    install.write("in.txt", line + "\r\n" + line + "\r\n");
+    auto result = install.run(
+        to_menu + "3<Enter>in.txt<Enter><Enter>0<Enter><Dump>1<Enter>2<Enter><Dump><Enter>");
+    EXPECT_EQ(result.status, 3) << result.err;
+    auto screens = support::screens_of(result.transcript);
+    ASSERT_GE(screens.size(), 2u);
+    EXPECT_EQ(cells(screens[0], 24, 10, 45), "ONLY THE FIRST 100 FIELDS ARE SHOWN AND USED.");
+    EXPECT_EQ(cells(screens[0], 23, 61, 18), " ITEM OUT OF RANGE");
+    EXPECT_EQ(cells(screens[0], 20, 64, 7), "N99?99 ");  // field 99 in the last group
+    EXPECT_EQ(install.values(1, 1), (std::vector<Value>{{'C', 42.5f}, {'C', 42.5f}}));
+}
+
+}  // namespace
