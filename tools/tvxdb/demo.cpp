@@ -28,7 +28,6 @@ class Random {
         const double u1 = uniform(), u2 = uniform();
         return std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
     }
-    int below(int n) { return static_cast<int>(uniform() * n); }
 
   private:
     std::uint64_t state_;
@@ -97,10 +96,6 @@ struct ProductPlan {
     std::vector<StudyPlan> studies;
 };
 
-float unset() {
-    return not_set_marker;
-}
-
 CharPlan make_char(const std::string& name, const std::string& desc, double mean, double sigma,
                    int digits, int decimals) {
     CharPlan c;
@@ -123,8 +118,8 @@ CharPlan with_nominal(CharPlan c, double nominal, double plus, double minus) {
 
 // Without a nominal the tolerance fields hold the specification values themselves.
 CharPlan with_spec(CharPlan c, std::optional<double> lower, std::optional<double> upper) {
-    c.record.MinusTolerance = lower ? static_cast<float>(*lower) : unset();
-    c.record.PlusTolerance = upper ? static_cast<float>(*upper) : unset();
+    c.record.MinusTolerance = lower ? static_cast<float>(*lower) : not_set_marker;
+    c.record.PlusTolerance = upper ? static_cast<float>(*upper) : not_set_marker;
     return c;
 }
 
@@ -476,19 +471,9 @@ struct WeibullPlan {
     int decimals = 0;
 };
 
-// Record 2 of a study file: five header fields that the programs carry unchanged.
-Bytes study_header(const std::string& test, const std::string& rig) {
-    Bytes rec(tvx::study_record_length, ' ');
-    tvx::put_text(rec, 0, 10, test);
-    tvx::put_text(rec, 10, 10, rig);
-    tvx::put_f32(rec, 20, 0.0f);
-    tvx::put_f32(rec, 24, 0.0f);
-    return rec;
-}
-
 tvx::StudyValues weibull_values(const WeibullPlan& plan, Random& random) {
     tvx::StudyValues s;
-    s.record2 = study_header("LIFE TEST", "RIG 2");
+    s.record2 = new_weibull_header("LIFE TEST", "RIG 2");
     for (int k = 0; k < plan.size; ++k) {
         const double life = plan.eta * std::pow(-std::log(random.uniform()), 1.0 / plan.beta);
         const bool suspended = random.uniform() < plan.censor_share;

@@ -224,6 +224,7 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         throw Refused(path.string() + " already holds " + std::to_string(study.TestValue.size()) +
                       " values (use --append to add behind them)");
     study.ValueState.resize(study.TestValue.size(), ' ');
+    if (old_records.size() < 2) study.record2 = new_weibull_header("", "");
     const std::size_t total = study.TestValue.size() + rows.size() - 1;
     if (total > static_cast<std::size_t>(current_layout_capacity))
         throw Refused("the study would hold " + std::to_string(total) +
