@@ -126,7 +126,8 @@ void SelectPart(State& s) {
     s.last_key = 0;
     long part = 0;
     do {
-        tvx::BarResult entry = bar(s, 17, 25, 2);
+        // Two cells hold every part number up to 99; a longer library gets a third cell.
+        tvx::BarResult entry = bar(s, 17, 25, part_count > 99 ? 3 : 2);
         if (entry.KeyExit) {
             s.last_key = entry.KeyCode;
             if (entry.KeyCode == key_f2) return s.machine.disk().close_all();

@@ -75,6 +75,15 @@ TEST(ExchangeScreens, LongPartListsArePaged) {
     EXPECT_EQ(cells(screens[3], 6, 6, 25), " 1     01-01-2026      23");
 }
 
+TEST(ExchangeScreens, PartsBeyond99CanBeChosen) {
+    Install install;
+    std::vector<Part> parts;
+    for (int i = 1; i <= 105; ++i) parts.push_back({"PART-" + std::to_string(i), "CHAR", {i}});
+    install.library(parts);
+    auto result = install.run("105<Enter>");
+    EXPECT_EQ(cells(last_screen(result), 6, 6, 25), " 1     01-01-2026     105");
+}
+
 TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
     struct Case {
         const char* name;
