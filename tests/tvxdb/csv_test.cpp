@@ -140,6 +140,8 @@ TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {
          "c1 flag \"TT\" is not one character"},
         {"data under an S flag", quality, qhead + "1,,,,S,1,1,T,1,1,S,,\n",
          "c1 x1 holds a measurement but the flag is not T"},
+        {"T flag without data", quality, qhead + "1,,,,T,1,1,T,,,S,,\n",
+         "c2 has the flag T but no measurement"},
         {"wrong sample number", quality, qhead + "\n\n7,,,,T,1,1,T,1,1,S,,\n",
          "row 1 (line 4): sample \"7\" should be 1"},
         {"remark too long", quality,

@@ -33,7 +33,8 @@ const char* const help_text =
       file is refused unless --force is given.
         quality study (CTL-7.3, MVG-2.1): header  sample,date,time,remark  then for each
           characteristic c:  cC flag,cC x1,...,cC xN  (N = the sample size); one row per
-          sample; an empty measurement is a missing reading.
+          sample; flag T = measured (at least one measurement; an empty one is a missing
+          reading), S = no data (all its measurements empty).
         Weibull study (W-2-1): header  value,state ; one row per value; state C = suspended,
           any other character = failure.
 

@@ -127,6 +127,7 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
         CharacteristicBlock b;
         b.Flag = (*flag)[0];
         b.Measurement.fill(not_set_marker);
+        int given = 0;
         for (int j = 1; j <= n; ++j, ++at) {
             const std::string& cell = csv.fields[at];
             const std::string what = name + " x" + std::to_string(j);
@@ -134,7 +135,11 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
             if (b.Flag != 'T')
                 bad_row(row, csv, what + " holds a measurement but the flag is not T");
             b.Measurement[static_cast<std::size_t>(j - 1)] = checked_real(cell, what, row, csv);
+            ++given;
         }
+        // A "T" block is charted; with no reading at all it would chart the marker values.
+        if (b.Flag == 'T' && given == 0)
+            bad_row(row, csv, name + " has the flag T but no measurement (use S for no data)");
         s.blocks.push_back(b);
     }
     return s;
