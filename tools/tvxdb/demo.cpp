@@ -116,8 +116,8 @@ CharPlan with_nominal(CharPlan c, double nominal, double plus, double minus) {
     return c;
 }
 
-// Without a nominal the tolerance fields hold the specification values themselves.
-CharPlan with_spec(CharPlan c, std::optional<double> lower, std::optional<double> upper) {
+// Without a nominal the tolerance fields hold the lower and upper limit values themselves.
+CharPlan with_bounds(CharPlan c, std::optional<double> lower, std::optional<double> upper) {
     c.record.MinusTolerance = lower ? static_cast<float>(*lower) : not_set_marker;
     c.record.PlusTolerance = upper ? static_cast<float>(*upper) : not_set_marker;
     return c;
@@ -326,8 +326,8 @@ std::vector<ProductPlan> ctl_volume_a() {
     housing.chars = {
         with_nominal(make_char("BORE DIAMETER", "MM", 47.002, 0.006, 2, 3), 47.0, 0.025, 0.025),
         with_limits(with_nominal(make_char("BORE DEPTH", "MM", 12.50, 0.03, 2, 2), 12.5, 0.1, 0.1)),
-        with_spec(make_char("FACE RUNOUT", "MM TIR", 0.020, 0.004, 1, 3), std::nullopt, 0.05),
-        with_spec(make_char("HARDNESS", "HRC", 60.0, 0.5, 2, 1), 58.0, 62.0),
+        with_bounds(make_char("FACE RUNOUT", "MM TIR", 0.020, 0.004, 1, 3), std::nullopt, 0.05),
+        with_bounds(make_char("HARDNESS", "HRC", 60.0, 0.5, 2, 1), 58.0, 62.0),
     };
     housing.studies = {study("J. MARSH", "LATHE 4", 30, Pattern::outliers),
                        study("K. OTIENO", "LATHE 4", 40, Pattern::shift, 25, 1.2),
@@ -364,12 +364,12 @@ std::vector<ProductPlan> ctl_volume_a() {
         with_nominal(make_char("THREAD PD", "MM", 5.350, 0.008, 1, 3), 5.35, 0.03, 0.03),
         with_nominal(make_char("GROOVE WIDTH", "MM", 1.60, 0.01, 1, 3), 1.6, 0.05, 0.0),
         with_nominal(make_char("GROOVE DEPTH", "MM", 0.80, 0.01, 1, 3), 0.8, 0.05, 0.05),
-        with_spec(make_char("TIP RADIUS", "MM", 0.50, 0.02, 1, 2), 0.4, 0.6),
-        with_spec(make_char("STRAIGHTNESS", "MM", 0.010, 0.002, 1, 3), std::nullopt, 0.02),
+        with_bounds(make_char("TIP RADIUS", "MM", 0.50, 0.02, 1, 2), 0.4, 0.6),
+        with_bounds(make_char("STRAIGHTNESS", "MM", 0.010, 0.002, 1, 3), std::nullopt, 0.02),
         skipping(
-            with_spec(make_char("SURFACE FINISH", "RA UM", 0.30, 0.04, 1, 2), std::nullopt, 0.4),
+            with_bounds(make_char("SURFACE FINISH", "RA UM", 0.30, 0.04, 1, 2), std::nullopt, 0.4),
             4),
-        with_spec(make_char("CASE DEPTH", "MM", 0.45, 0.03, 1, 2), 0.3, std::nullopt),
+        with_bounds(make_char("CASE DEPTH", "MM", 0.45, 0.03, 1, 2), 0.3, std::nullopt),
     };
     stem.studies = {study("A. LINDQVIST", "GRINDER 1", 28, Pattern::shift, 15, -1.0),
                     study("A. LINDQVIST", "GRINDER 2", 14)};
@@ -388,7 +388,7 @@ std::vector<ProductPlan> ctl_volume_b() {
     plate.chars = {
         with_nominal(make_char("LENGTH", "MM", 120.02, 0.04, 3, 2), 120.0, 0.15, 0.15),
         with_nominal(make_char("WIDTH", "MM", 80.00, 0.03, 2, 2), 80.0, 0.1, 0.1),
-        with_spec(make_char("FLATNESS", "MM", 0.03, 0.006, 1, 3), std::nullopt, 0.05),
+        with_bounds(make_char("FLATNESS", "MM", 0.03, 0.006, 1, 3), std::nullopt, 0.05),
     };
     plate.studies = {study("T. NAKAMURA", "MILL 3", 20),
                      study("T. NAKAMURA", "MILL 3", 15, Pattern::shift, 8, 1.5)};
@@ -398,8 +398,8 @@ std::vector<ProductPlan> ctl_volume_b() {
         with_nominal(make_char("OUTER DIAMETER", "MM", 38.10, 0.01, 2, 3), 38.1, 0.04, 0.04),
         with_limits(with_nominal(make_char("BORE", "MM", 12.005, 0.003, 2, 3), 12.0, 0.018, 0.0)),
         with_nominal(make_char("FACE WIDTH", "MM", 10.00, 0.02, 2, 2), 10.0, 0.1, 0.1),
-        with_spec(make_char("RUNOUT", "MM", 0.015, 0.004, 1, 3), std::nullopt, 0.03),
-        with_spec(make_char("HARDNESS", "HB", 210.0, 4.0, 3, 0), 190.0, 230.0),
+        with_bounds(make_char("RUNOUT", "MM", 0.015, 0.004, 1, 3), std::nullopt, 0.03),
+        with_bounds(make_char("HARDNESS", "HB", 210.0, 4.0, 3, 0), 190.0, 230.0),
     };
     gear.studies = {study("M. OKAFOR", "LATHE 2", 35, Pattern::outliers)};
     return {plate, gear};
@@ -410,7 +410,7 @@ std::vector<ProductPlan> mvg_volume_a() {
     batch.library.StudyLabel1 = "BATCH";
     batch.chars = {
         with_nominal(make_char("PH", "PH", 7.02, 0.06, 2, 2), 7.0, 0.3, 0.3),
-        with_spec(make_char("VISCOSITY", "CP", 1250.0, 18.0, 4, 0), 1180.0, 1320.0),
+        with_bounds(make_char("VISCOSITY", "CP", 1250.0, 18.0, 4, 0), 1180.0, 1320.0),
     };
     batch.studies = {study("B-1041", "TANK 3", 30, Pattern::trend, 12, 0.15),
                      study("B-1042", "TANK 3", 20, Pattern::shift, 11, -1.5)};
@@ -424,7 +424,7 @@ std::vector<ProductPlan> mvg_volume_a() {
 
 std::vector<ProductPlan> mvg_volume_b() {
     ProductPlan cure{product("CURE-TIME-RESIN", "CT-R7", 1), {}, {}};
-    cure.chars = {with_spec(make_char("CURE TIME", "MIN", 42.0, 0.8, 2, 1), std::nullopt, 45.0)};
+    cure.chars = {with_bounds(make_char("CURE TIME", "MIN", 42.0, 0.8, 2, 1), std::nullopt, 45.0)};
     cure.studies = {study("LAB", "PRESS 9", 25)};
     return {cure};
 }
@@ -438,7 +438,7 @@ std::string gauge_file(const CharPlan& c, int samples, int n, Random& random) {
     std::string out;
     auto line = [&](const std::string& text) { out += text + "\r\n"; };
     line("GAUGE DATA FILE");
-    line("MODEL 742");
+    line("STATION 2");
     line("OPERATOR: J. MARSH");
     line("PART: BRG-HOUSING-4410");
     line("FEATURE: " + c.record.CharName);
