@@ -19,8 +19,10 @@ constexpr double coordinate_limit = 32767.0;
 // Larger radii draw nothing visible that a smaller one would not; they would only take time.
 constexpr double radius_limit = 4096.0;
 
+// Coordinates become whole pixels as the PC's BASIC converts them: to the nearest integer,
+// halves to the even neighbour.
 int nearest(double v) {
-    return static_cast<int>(std::floor(std::clamp(v, -coordinate_limit, coordinate_limit) + 0.5));
+    return static_cast<int>(std::nearbyint(std::clamp(v, -coordinate_limit, coordinate_limit)));
 }
 
 bool finite(double a, double b) {

@@ -164,6 +164,12 @@ TEST(Graphics, WorldWindowHasYUpward) {
     EXPECT_EQ(s.point(19, 29), 1);
 }
 
+TEST(Graphics, CoordinatesRoundToTheNearestPixelHalvesToEven) {
+    pc::Screen s = cga();
+    for (double x : {0.4, 2.5, 3.5, 5.6}) s.pset(x, 0, 1);
+    EXPECT_EQ(picture(s, 0, 0, 8, 1), "#.#.#.#.\n");
+}
+
 TEST(Graphics, NonFiniteCoordinatesDrawNothing) {
     pc::Screen s = cga();
     const double nan = std::nan("");
