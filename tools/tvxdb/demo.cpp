@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "text.h"
 #include "tvx/format.h"
 #include "tvx/weibull_db.h"
 
@@ -442,7 +443,7 @@ std::string gauge_file(const CharPlan& c, int samples, int n, Random& random) {
     line("OPERATOR: J. MARSH");
     line("PART: BRG-HOUSING-4410");
     line("FEATURE: " + c.record.CharName);
-    line("UNITS: MM");
+    line("UNITS: " + trim_right(c.record.CharDescription));
     line("");
     line("");
     line("");
