@@ -72,6 +72,8 @@ class Screen {
     explicit Screen(const Fonts* fonts = nullptr);
 
     // Mode: selecting a mode clears the screen, resets viewport, window and cursor to (1, 1).
+    // Text modes start in colours 7 on 0; graphics modes draw text and draw strings in their
+    // highest colour (1, or 3 in 320 x 200) until told otherwise.
     void set_mode(Mode mode);
     Mode mode() const { return mode_; }
     const ModeInfo& info() const { return info_; }
@@ -80,12 +82,18 @@ class Screen {
     void locate(int row, int col);
     int row() const { return row_; }
     int col() const { return col_; }
-    // Writes code page 437 bytes at the cursor. Writing past the last column wraps to the next
-    // row; a line end moves to column 1 of the next row; on the last row it leaves the screen
-    // as it is (no scrolling).
+    // Writes code page 437 bytes at the cursor, every byte as its glyph (control codes too).
+    // Writing past the last column wraps to the next row; a line end moves to column 1 of the
+    // next row; on the last row both go to its column 1 and leave the screen as it is (no
+    // scrolling).
     void print(std::string_view cp437, LineEnd end = LineEnd::stay);
+    // Text modes: every cell blank in the current colours. Graphics modes: the whole
+    // framebuffer to 0 and the text shadow emptied. The cursor goes to (1, 1).
     void cls();
-    void color(int fg, int bg);  // bg 8-15 shows as bg - 8 in text mode
+    // Text modes: foreground 0-15 (blink bits dropped), background 0-15, shown as bg - 8 when
+    // above 7. Graphics modes: the colour text is drawn in (masked to the mode's colours); the
+    // background is ignored (320 x 200 has set_background).
+    void color(int fg, int bg);
     void set_foreground(int fg);
     int foreground() const { return fg_; }
     int background() const { return bg_; }
@@ -117,6 +125,8 @@ class Screen {
     void set_window(double x1, double y1, double x2, double y2);
     void reset_window();
 
+    // Colour numbers are masked to the mode's colours (0-1, or 0-3 in 320 x 200). Coordinates
+    // round to the nearest pixel, halves to even; non-finite ones draw nothing.
     void pset(double x, double y, int colour);
     int point(int x_px, int y_px) const;  // physical pixel, -1 outside the screen
     void line(double x1, double y1, double x2, double y2, int colour,
@@ -131,7 +141,9 @@ class Screen {
     void set_last_point(double x, double y);
     // The last point referenced, in physical pixels.
     std::pair<int, int> last_point() const { return {last_x_, last_y_}; }
-    // GET / PUT of a physical rectangle (inclusive corners, clipped to the screen).
+    // GET / PUT of a physical rectangle (inclusive corners, clipped to the screen). Clearing
+    // or putting a rectangle empties the text shadow of the cells wholly inside it; a put that
+    // moves a block by whole cells brings the block's text shadow along.
     PixelBlock get_block(int x1_px, int y1_px, int x2_px, int y2_px) const;
     void put_block(int x_px, int y_px, const PixelBlock& block);
     void clear_block(int x1_px, int y1_px, int x2_px, int y2_px);
