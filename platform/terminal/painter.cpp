@@ -22,8 +22,28 @@ void append_utf8(std::string& out, char32_t ch) {
     }
 }
 
+// A short stretch of unchanged one-byte cells in the current colours (blanks: on the current
+// background) is cheaper to write again than to jump over.
+bool Painter::bridge(std::string& out, int row, int col) {
+    constexpr int longest = 4;
+    if (row != row_ || col <= col_ || col - col_ > longest) return false;
+    std::string skipped;
+    for (int c = col_; c < col; ++c) {
+        const ViewCell& cell = shown_.at(row, c);
+        // A blank shows only its background.
+        bool same = cell.ch == U' ' ? colours_ >= 0 && cell.bg == colours_ % 16
+                                    : cell.fg * 16 + cell.bg == colours_;
+        if (cell.ch >= 0x80 || !same) return false;
+        skipped += static_cast<char>(cell.ch);
+    }
+    out += skipped;
+    col_ = col;
+    return true;
+}
+
 void Painter::move_to(std::string& out, int row, int col) {
     if (row == row_ && col == col_) return;
+    if (bridge(out, row, col)) return;
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
     row_ = row;
     col_ = col;

@@ -38,6 +38,7 @@ class Painter {
     std::optional<CursorShape> cursor_shape_;
 
     void move_to(std::string& out, int row, int col);
+    bool bridge(std::string& out, int row, int col);
     void paint_cursor(std::string& out, const View& wanted);
 };
 

@@ -321,6 +321,10 @@ TEST(Painter, SendsOnlyTheCellsThatChanged) {
     v.cursor_shape = CursorShape::block;
     EXPECT_EQ(p.paint(v), "\x1b[1 q\x1b[?25h");
 
+    // A short unchanged gap is written over, a long one jumped.
+    for (int col : {1, 2, 3, 5, 20}) v.at(3, col).ch = U'k';
+    EXPECT_EQ(p.paint(v), "\x1b[3;1Hkkk k\x1b[3;20Hk\x1b[5;11H");
+
     p.invalidate();
     std::string again = p.paint(v);
     EXPECT_TRUE(again.starts_with("\x1b[0m\x1b[H\x1b[2J"));

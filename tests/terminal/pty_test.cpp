@@ -1,0 +1,225 @@
+// The terminal backend on a pseudo-terminal whose other end the test holds: the exact bytes a
+// program writes, the answers a terminal gives to the image query, and what waiting costs.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A program of the build running on a pseudo-terminal of 100 x 30.
+class PtyProgram {
+  public:
+    PtyProgram(const std::string& program, const std::string& dir) {
+        winsize ws{};
+        ws.ws_col = 100;
+        ws.ws_row = 30;
+        pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            setenv("TALVEX_DISPLAY", "terminal", 1);
+            setenv("TALVEX_PATH", TALVEX_BIN_DIR, 1);
+            setenv("TALVEX_PRINTER", (dir + "/printer").c_str(), 1);
+            unsetenv("TMUX");
+            unsetenv("COLORTERM");
+            std::string exe = std::string(TALVEX_BIN_DIR) + "/" + program;
+            execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~PtyProgram() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    pid_t pid() const { return pid_; }
+
+    void type(const std::string& bytes) {
+        if (::write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "write failed";
+    }
+    // Reads until no byte came for `quiet`, at most `limit`; `last` is when the last byte came.
+    std::string read_until_quiet(std::chrono::milliseconds quiet,
+                                 std::chrono::milliseconds limit = 5000ms) {
+        std::string out;
+        auto end = Clock::now() + limit;
+        last = Clock::now();
+        while (Clock::now() < end) {
+            pollfd pfd{master_, POLLIN, 0};
+            if (poll(&pfd, 1, static_cast<int>(quiet.count())) <= 0) break;
+            char buf[8192];
+            ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+            last = Clock::now();
+        }
+        return out;
+    }
+    // Reads until `text` came; returns everything read.
+    std::string read_until(const std::string& text, std::chrono::milliseconds limit = 5000ms) {
+        std::string out;
+        auto end = Clock::now() + limit;
+        while (Clock::now() < end && out.find(text) == std::string::npos)
+            out += read_until_quiet(20ms, 100ms);
+        return out;
+    }
+    int wait_exit() {
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+            read_until_quiet(1ms, 10ms);
+        }
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Clock::time_point last;
+
+  private:
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// Nanoseconds the process has run on a CPU.
+long long cpu_ns(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    in >> ns;
+    return ns;
+}
+
+class TerminalOnPty : public testing::Test {
+  protected:
+    void SetUp() override { dir_ = support::make_temp_dir(); }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(TerminalOnPty, TypingCostsFewBytesAndWaitingCostsNoCpu) {
+    PtyProgram p("terminal_frame", dir_);
+    std::string first = p.read_until("TERMINAL FRAME TEST");
+    ASSERT_NE(first.find("TERMINAL FRAME TEST"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[?1049h"), std::string::npos);
+    p.read_until_quiet(200ms);
+
+    auto typed = Clock::now();
+    p.type("x");
+    std::string update = p.read_until_quiet(150ms);
+    auto update_ms = std::chrono::duration<double, std::milli>(p.last - typed).count();
+    EXPECT_NE(update.find('x'), std::string::npos);
+    EXPECT_LT(update.size(), 50u) << testing::PrintToString(update);
+    EXPECT_LT(update_ms, 100.0);
+
+    long long before = cpu_ns(p.pid());
+    auto start = Clock::now();
+    p.read_until_quiet(2000ms, 2000ms);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    double cpu_share = static_cast<double>(cpu_ns(p.pid()) - before) / 1e9 / seconds;
+    EXPECT_LT(cpu_share, 0.01);
+
+    std::cout << "one typed character: " << update.size() << " bytes, update finished after "
+              << update_ms << " ms; waiting for a key: " << cpu_share * 100 << " % of a core\n";
+    RecordProperty("typed_character_bytes", static_cast<int>(update.size()));
+    RecordProperty("key_to_update_us", static_cast<int>(update_ms * 1000));
+    RecordProperty("waiting_cpu_permille", static_cast<int>(cpu_share * 1000));
+
+    p.type("\x1b[12~");  // F2 ends the program
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// The image query is answered as a terminal with kitty graphics or with sixel would answer it.
+TEST_F(TerminalOnPty, GraphicsScreensAsImagesWhenTheTerminalHasThem) {
+    struct Case {
+        const char* answer;
+        const char* image_start;
+        const char* image_end;  // what leaving the graphics screen sends
+    };
+    const std::vector<Case> cases = {
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c",
+         "\x1b_Ga=T,f=100,i=1,q=2,c=80,r=25,C=1,m=", "\x1b_Ga=d,q=2\x1b\\"},
+        {"\x1b[?62;4;22c", "\x1bP0;1;0q\"1;1;640;400#0;2;0;0;0#1;2;100;100;100", "\x1b[2J"},
+    };
+    for (const Case& c : cases) {
+        PtyProgram p("terminal_frame", dir_);
+        p.read_until("TERMINAL FRAME TEST");
+        p.type("\x1b[15~");  // F5: the chart
+        std::string query = p.read_until("\x1b[c");
+        ASSERT_NE(query.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"), std::string::npos)
+            << testing::PrintToString(query);
+        p.type(c.answer);
+        std::string image = p.read_until_quiet(200ms);
+        EXPECT_NE(image.find(c.image_start), std::string::npos)
+            << testing::PrintToString(image.substr(0, 200));
+        if (std::string(c.image_start).starts_with("\x1b_G")) {
+            EXPECT_NE(image.find(";iVBORw0KGgo"), std::string::npos);  // a PNG
+        }
+        p.type("\x1b[18~");  // F7: the text screen again
+        std::string text = p.read_until("TERMINAL FRAME TEST");
+        EXPECT_NE(text.find(c.image_end), std::string::npos) << testing::PrintToString(text);
+        p.type("\x1b[12~");
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
+}
+
+// A terminal that never answers costs one bounded wait, once, and loses no key.
+TEST_F(TerminalOnPty, SilentTerminalFallsBackToBraille) {
+    PtyProgram p("terminal_frame", dir_);
+    p.read_until("TERMINAL FRAME TEST");
+    auto asked = Clock::now();
+    p.type("\x1b[15~");  // F5: the chart, and the question about images
+    std::string chart = p.read_until("CHART", 3000ms);
+    EXPECT_NE(chart.find("\x1b[c"), std::string::npos);
+    EXPECT_LT(Clock::now() - asked, 1500ms);
+    EXPECT_NE(chart.find("\xe2\xa3\x80"), std::string::npos);  // braille of the chart line
+    p.type("\x1b[18~\x1b[15~");                                // F7, F5: not asked again
+    std::string again = p.read_until("CHART", 3000ms);
+    EXPECT_EQ(again.find("\x1b[c"), std::string::npos);
+    p.type("\x1b[12~");
+    EXPECT_EQ(p.wait_exit(), 0);
+
+    PtyProgram q("terminal_frame", dir_);
+    q.read_until("TERMINAL FRAME TEST");
+    q.type("\x1b[15~");
+    q.read_until("\x1b[c");
+    q.type("\x1b[17~");  // F6 arrives while the program waits for an answer
+    EXPECT_NE(q.read_until("HERCULES", 3000ms).find("HERCULES"), std::string::npos);
+}
+
+// One program handing over to the next never shows the shell's screen in between.
+TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
+    PtyProgram p("terminal_echo", dir_);
+    p.read_until("KEY ECHO");
+    p.type("\x0e");  // Ctrl-N: the echo program starts itself anew
+    std::string between = p.read_until("KEY ECHO");
+    EXPECT_NE(between.find("KEY ECHO"), std::string::npos);
+    EXPECT_EQ(between.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(between);
+    p.type("a");
+    std::string after = p.read_until("KEY 1 = 97");
+    EXPECT_NE(after.find("KEY 1 = 97"), std::string::npos) << testing::PrintToString(after);
+    p.type("\x18");
+    std::string end = p.read_until_quiet(200ms);
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_NE(end.find("\x1b[?1049l"), std::string::npos);
+}
+
+}  // namespace

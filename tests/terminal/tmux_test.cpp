@@ -1,0 +1,366 @@
+// The terminal backend in a real terminal: programs run in a detached tmux session on a private
+// socket; keys go in with send-keys, the screen comes back with capture-pane.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::u32string>;
+using namespace std::chrono_literals;
+
+const std::string bin_dir = TALVEX_BIN_DIR;
+
+bool tmux_installed() {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    std::string dir;
+    while (std::getline(path, dir, ':'))
+        if (!dir.empty() && access((dir + "/tmux").c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::u32string from_utf8(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        auto b = static_cast<unsigned char>(s[i]);
+        int len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t u = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+        for (int k = 1; k < len && i + k < s.size(); ++k)
+            u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out += u;
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+// Runs a command without a shell and returns its standard output. A command that starts the
+// tmux server gets no pipe: the server would keep it open for ever.
+std::string run_tool(const std::vector<std::string>& args, bool output = true) {
+    int out[2];
+    if (pipe(out) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(output ? out[1] : null, 1);
+        dup2(null, 2);
+        close(out[1]);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+// One tmux server on a private socket, killed at the end.
+class Tmux {
+  public:
+    Tmux() : socket_("talvex-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    ~Tmux() { tmux({"kill-server"}, false); }
+
+    // Starts `command` through sh in `dir` in a pane of `columns` x `rows`.
+    void start(const std::string& command, const std::string& dir, int columns = 100,
+               int rows = 30) {
+        tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(columns), "-y",
+              std::to_string(rows), "-c", dir, command},
+             false);
+    }
+    std::string tmux(std::vector<std::string> args, bool output = true) {
+        args.insert(args.begin(), {"tmux", "-u", "-L", socket_});
+        return run_tool(args, output);
+    }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args = {"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+    void literal(const std::string& text) { tmux({"send-keys", "-l", text}); }
+    Rows capture() {
+        Rows rows;
+        std::istringstream in(tmux({"capture-pane", "-p"}));
+        for (std::string line; std::getline(in, line);) rows.push_back(from_utf8(line));
+        return rows;
+    }
+    std::string query(const std::string& format) {
+        std::string s = tmux({"display", "-p", format});
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    }
+    // Polls the pane until `ok` holds; false after the timeout.
+    bool wait_for(const std::function<bool(const Rows&)>& ok,
+                  std::chrono::milliseconds limit = 5000ms) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            last_ = capture();
+            if (ok(last_)) return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    std::string last_screen() const {
+        std::string out;
+        for (const auto& row : last_) {
+            for (char32_t c : row) out += c < 0x80 ? static_cast<char>(c) : '@';
+            out += '\n';
+        }
+        return out;
+    }
+
+  private:
+    static inline int count_ = 0;
+    std::string socket_;
+    Rows last_;
+};
+
+// The text at terminal row `row`, column `col` (both from 1), or "" outside the pane.
+std::u32string text_at(const Rows& rows, int row, int col, std::size_t length) {
+    if (row < 1 || row > static_cast<int>(rows.size())) return U"";
+    const std::u32string& r = rows[row - 1];
+    if (col < 1 || static_cast<std::size_t>(col - 1) >= r.size()) return U"";
+    return r.substr(col - 1, length);
+}
+
+bool contains(const Rows& rows, const std::u32string& text) {
+    for (const auto& r : rows)
+        if (r.find(text) != std::u32string::npos) return true;
+    return false;
+}
+
+std::string program_command(const std::string& program, const std::string& before = "",
+                            const std::string& after = "") {
+    return "env TALVEX_DISPLAY=terminal TALVEX_PATH=" + bin_dir +
+           " TALVEX_PRINTER=printer TALVEX_CLOCK='01-02-2026 10:20:30' " + before + " " + bin_dir +
+           "/" + program + "; echo EXIT=$?; " + after + " sleep 30";
+}
+
+class TerminalInTmux : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+        dir_ = support::make_temp_dir();
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    std::string dir_;
+};
+
+TEST_F(TerminalInTmux, FrameScreenTextsAtTheirRowsAndColumns) {
+    Tmux t;
+    t.start(program_command("terminal_frame"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+        << t.last_screen();
+    Rows rows = t.capture();
+    EXPECT_EQ(text_at(rows, 1, 1, 3), U"╔══");
+    EXPECT_EQ(text_at(rows, 1, 79, 2), U"═╗");
+    EXPECT_EQ(text_at(rows, 13, 1, 1), U"║");
+    EXPECT_EQ(text_at(rows, 13, 80, 1), U"║");
+    EXPECT_EQ(text_at(rows, 24, 1, 2), U"╚═");
+    EXPECT_EQ(text_at(rows, 24, 80, 1), U"╝");
+    EXPECT_EQ(text_at(rows, 2, 31, 19), U"TERMINAL FRAME TEST");
+    EXPECT_EQ(text_at(rows, 10, 20, 18), U"Name: ████████████");
+    EXPECT_EQ(text_at(rows, 25, 1, 50), U"F2 = Exit   F5 = Chart   F6 = Text graphics   → ■");
+    EXPECT_EQ(t.query("#{cursor_y},#{cursor_x},#{cursor_flag}"), "9,25,1");
+
+    t.literal("Ab");
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 10, 26, 3) == U"Ab█"; }))
+        << t.last_screen();
+    EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "9,27");
+}
+
+TEST_F(TerminalInTmux, EveryKeyReachesTheProgramWithItsPcCode) {
+    struct KeyCase {
+        std::string tmux_key;  // a send-keys key name, or "-l" + literal text
+        std::string code;
+    };
+    const std::vector<KeyCase> cases = {
+        {"F1", "0,59"},      {"F2", "0,60"},       {"F3", "0,61"},    {"F4", "0,62"},
+        {"F5", "0,63"},      {"F6", "0,64"},       {"F7", "0,65"},    {"F8", "0,66"},
+        {"F9", "0,67"},      {"F10", "0,68"},      {"Home", "0,71"},  {"Up", "0,72"},
+        {"PPage", "0,73"},   {"Left", "0,75"},     {"Right", "0,77"}, {"End", "0,79"},
+        {"Down", "0,80"},    {"NPage", "0,81"},    {"IC", "0,82"},    {"DC", "0,83"},
+        {"C-Left", "0,115"}, {"C-Right", "0,116"}, {"BSpace", "8"},   {"Enter", "13"},
+        {"Escape", "27"},    {"Tab", "9"},         {"-la", "97"},     {"-lZ", "90"},
+        {"-l~", "126"},      {"-l ", "32"},        {"-l<", "60"},     {"-lé", "130"},
+        {"-l─", "196"},
+    };
+    Tmux t;
+    t.start(program_command("terminal_echo"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"KEY ECHO"); }))
+        << t.last_screen();
+    int count = 0;
+    for (const KeyCase& c : cases) {
+        if (c.tmux_key.starts_with("-l"))
+            t.literal(c.tmux_key.substr(2));
+        else
+            t.keys({c.tmux_key});
+        ++count;
+        std::string expected = "KEY " + std::to_string(count) + " = " + c.code;
+        std::u32string want(expected.begin(), expected.end());
+        // capture-pane leaves out the blanks at the end of the row
+        bool arrived =
+            t.wait_for([&](const Rows& x) { return x.size() > 2 && x[2] == want; }, 2000ms);
+        EXPECT_TRUE(arrived) << c.tmux_key << " should give " << c.code << "\n" << t.last_screen();
+        if (!arrived) break;  // the count no longer matches what the program saw
+    }
+    t.keys({"C-x"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
+        << t.last_screen();
+}
+
+TEST_F(TerminalInTmux, GraphicsScreensAsBrailleOrAsText) {
+    Tmux t;
+    t.start(program_command("terminal_frame"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }));
+    t.keys({"F5"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 2, 10, 5) == U"CHART"; }))
+        << t.last_screen();
+    Rows rows = t.capture();
+    // The box around the screen: its corners as braille, dots on the outer pixels only.
+    EXPECT_EQ(text_at(rows, 1, 1, 1), U"⡏");
+    EXPECT_EQ(text_at(rows, 1, 80, 1), U"⢹");
+    EXPECT_EQ(text_at(rows, 25, 1, 1), U"⣇");
+    EXPECT_EQ(text_at(rows, 25, 80, 1), U"⣸");
+    EXPECT_EQ(text_at(rows, 13, 1, 1), U"⡇");
+    // The one-pixel line on pixel row 150: the lowest dot row of terminal row 19.
+    EXPECT_EQ(text_at(rows, 19, 10, 20), std::u32string(20, U'⣀'));
+    // Text drawn on the graphics screen stays text.
+    EXPECT_EQ(text_at(rows, 2, 9, 7), U" CHART ");
+
+    t.keys({"F6"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 5, 30, 13) == U"HERCULES MENU"; }))
+        << t.last_screen();
+    rows = t.capture();
+    EXPECT_EQ(text_at(rows, 7, 30, 15), U"1. First choice");
+    for (const auto& row : rows)
+        for (char32_t c : row) EXPECT_FALSE(c >= 0x2800 && c <= 0x28FF) << t.last_screen();
+
+    t.keys({"F7"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+        << t.last_screen();
+}
+
+TEST_F(TerminalInTmux, SmallTerminalAsksForRoomAndResumes) {
+    Tmux t;
+    t.start(program_command("terminal_frame"), dir_, 70, 20);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"Please enlarge the terminal");
+    })) << t.last_screen();
+    EXPECT_TRUE(contains(t.capture(), U"at least 80 x 25 (it is 70 x 20)"));
+    t.tmux({"resize-window", "-x", "100", "-y", "30"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 2, 31, 19) == U"TERMINAL FRAME TEST";
+    })) << t.last_screen();
+    EXPECT_FALSE(contains(t.capture(), U"Please enlarge"));
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The program started by the pane's shell.
+pid_t child_of(pid_t shell) {
+    std::string path =
+        "/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children";
+    std::istringstream in(read_text(path));
+    pid_t pid = 0;
+    in >> pid;
+    return pid;
+}
+
+// The terminal settings are as before on every way out: a normal end, Ctrl-C, kill, hang-up.
+TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
+    struct Ending {
+        const char* name;
+        int signal;       // sent to the program, 0 for none
+        const char* key;  // typed, "" for none
+        const char* status;
+    };
+    const std::vector<Ending> endings = {
+        {"F2", 0, "F2", "0"},
+        {"Ctrl-C", 0, "C-c", "130"},
+        {"SIGTERM", SIGTERM, "", "143"},
+        {"SIGHUP", SIGHUP, "", "129"},
+    };
+    for (const Ending& e : endings) {
+        Tmux t;
+        fs::remove(dir_ + "/done");
+        // The shell survives the Ctrl-C that ends the program, to report its status.
+        t.start("trap : INT; stty -g > before; " +
+                    program_command("terminal_frame", "", "stty -g > after; touch done;"),
+                dir_);
+        ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+            << e.name << "\n"
+            << t.last_screen();
+        if (e.signal != 0) {
+            pid_t shell = std::stoi(t.query("#{pane_pid}"));
+            pid_t program = child_of(shell);
+            ASSERT_GT(program, 0) << e.name;
+            kill(program, e.signal);
+        } else {
+            t.keys({e.key});
+        }
+        std::string exit_line = std::string("EXIT=") + e.status;
+        ASSERT_TRUE(t.wait_for([&](const Rows& x) {
+            return contains(x, std::u32string(exit_line.begin(), exit_line.end()));
+        })) << e.name
+            << "\n"
+            << t.last_screen();
+        ASSERT_TRUE(t.wait_for([&](const Rows&) { return fs::exists(dir_ + "/done"); })) << e.name;
+        EXPECT_EQ(read_text(dir_ + "/after"), read_text(dir_ + "/before")) << e.name;
+        EXPECT_EQ(t.query("#{alternate_on},#{cursor_flag}"), "0,1") << e.name;
+    }
+}
+
+TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
+    Tmux t;
+    t.start(program_command("terminal_frame", "TERM=dumb"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=2"); }))
+        << t.last_screen();
+    std::string screen = t.last_screen();
+    EXPECT_NE(screen.find("TERM is \"dumb\""), std::string::npos) << screen;
+    EXPECT_NE(screen.find("TALVEX_DISPLAY=headless"), std::string::npos) << screen;
+}
+
+TEST(TerminalWithoutTerminal, IsRefusedWithAClearMessage) {
+    std::string dir = support::make_temp_dir();
+    auto result = support::run_program("terminal_frame", "", dir, {{"TALVEX_DISPLAY", "terminal"}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("needs a terminal on standard input and output"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("TALVEX_DISPLAY=headless"), std::string::npos) << result.err;
+    fs::remove_all(dir);
+}
+
+}  // namespace
