@@ -503,8 +503,9 @@ void Screen::draw(std::string_view commands) {
                 const int mx = in.number(0);
                 in.skip_blanks();
                 const int my = in.number(0);
-                dx = relative ? mx : mx - last_x_;
-                dy = relative ? my : my - last_y_;
+                // Absolute moves are pixels from the viewport's corner, like the other statements.
+                dx = relative ? mx : vx1_ + mx - last_x_;
+                dy = relative ? my : vy1_ + my - last_y_;
                 break;
             }
             default:

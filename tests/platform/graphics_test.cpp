@@ -79,6 +79,13 @@ TEST(Graphics, DrawStringMovesDiagonalsAndColour) {
     EXPECT_EQ(s.point(7, 0), 1);  // drawn after "c1"
 }
 
+TEST(Graphics, AbsoluteDrawMovesCountFromTheViewportCorner) {
+    pc::Screen s = cga();
+    s.set_viewport(10, 20, 100, 100);
+    s.draw("BM2,3 R2");
+    EXPECT_EQ(picture(s, 11, 23, 5, 1), ".###.\n");
+}
+
 TEST(Graphics, DrawStringIgnoresWhatItDoesNotKnow) {
     pc::Screen s = cga();
     s.set_last_point(5, 5);
