@@ -1,7 +1,9 @@
 #include "tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@ struct Saved {
     std::array<char, 256> leave{};
     std::size_t leave_len = 0;
     bool handlers_installed = false;
+    int real_errors = -1;  // the terminal as standard error, while messages are held
+    int held_errors = -1;  // where messages wait until the screen is given back
 };
 Saved saved;
 volatile std::sig_atomic_t resized = 0;
@@ -42,7 +46,31 @@ void write_raw(int fd, const char* bytes, std::size_t len) {
     }
 }
 
-// Async-signal-safe: write(2) and tcsetattr(3) only.
+// Messages written to standard error while the screen is ours would land on the alternate
+// screen and vanish with it; they wait in memory and are shown once the screen is given back.
+void hold_errors() {
+    if (saved.held_errors < 0) {
+        if (!isatty(STDERR_FILENO)) return;
+        saved.real_errors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        saved.held_errors = memfd_create("held-errors", MFD_CLOEXEC);
+        if (saved.real_errors < 0 || saved.held_errors < 0) return;
+    }
+    dup2(saved.held_errors, STDERR_FILENO);
+}
+
+// Async-signal-safe: dup2, lseek, read, write, ftruncate.
+void release_errors() {
+    if (saved.held_errors < 0 || saved.real_errors < 0) return;
+    dup2(saved.real_errors, STDERR_FILENO);
+    lseek(saved.held_errors, 0, SEEK_SET);
+    char buf[512];
+    for (ssize_t n; (n = ::read(saved.held_errors, buf, sizeof buf)) > 0;)
+        write_raw(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+    if (ftruncate(saved.held_errors, 0) != 0) return;
+    lseek(saved.held_errors, 0, SEEK_SET);
+}
+
+// Async-signal-safe: write(2), tcsetattr(3) and the above only.
 void restore_now() {
     if (saved.active) {
         saved.active = 0;
@@ -52,6 +80,7 @@ void restore_now() {
         saved.raw = 0;
         tcsetattr(saved.in_fd, TCSADRAIN, &saved.settings);
     }
+    release_errors();
 }
 
 void on_fatal_signal(int sig) {
@@ -110,11 +139,13 @@ void take_over(int in_fd, int out_fd) {
     set_leave_extra({});
     install_handlers();
     set_raw();
+    hold_errors();
     saved.active = 1;
 }
 
 void raw_again() {
     set_raw();
+    hold_errors();
     saved.active = 1;
 }
 
@@ -123,6 +154,7 @@ void release_settings() {
         saved.raw = 0;
         tcsetattr(saved.in_fd, TCSADRAIN, &saved.settings);
     }
+    release_errors();
 }
 
 void set_leave_extra(std::string_view extra) {

@@ -4,7 +4,9 @@
 // the terminal is given back as it was on a normal end, on `exit`, on SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT and on the fatal signals (each handler restores and re-raises the signal, so the
 // program still dies of it). The saved settings and the bytes that undo our changes live in
-// this file's own static storage because a signal handler can reach nothing else.
+// this file's own static storage because a signal handler can reach nothing else. While the
+// screen is ours, what the program writes to standard error (a fatal error's message) is held
+// back and shown after the screen was given back, where the user can read it.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@ inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[0 q\x1b[?25h\x1b
 void take_over(int in_fd, int out_fd);
 // Raw mode again after `release_settings`.
 void raw_again();
-// Gives back the saved settings, leaving the screen as it is (before a hand-over or a command).
+// Gives back the saved settings and standard error, leaving the screen as it is (before a
+// hand-over or a command).
 void release_settings();
 // Bytes sent before `leave_sequence` when giving the terminal back (deleting an image); at most
 // 200 bytes.

@@ -299,7 +299,8 @@ pid_t child_of(pid_t shell) {
     return pid;
 }
 
-// The terminal settings are as before on every way out: a normal end, Ctrl-C, kill, hang-up.
+// The terminal settings are as before on every way out: a normal end, a fatal error (whose
+// message must be readable afterwards), Ctrl-C, kill, hang-up.
 TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
     struct Ending {
         const char* name;
@@ -308,9 +309,8 @@ TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
         const char* status;
     };
     const std::vector<Ending> endings = {
-        {"F2", 0, "F2", "0"},
-        {"Ctrl-C", 0, "C-c", "130"},
-        {"SIGTERM", SIGTERM, "", "143"},
+        {"F2", 0, "F2", "0"},          {"fatal error", 0, "F9", "1"},
+        {"Ctrl-C", 0, "C-c", "130"},   {"SIGTERM", SIGTERM, "", "143"},
         {"SIGHUP", SIGHUP, "", "129"},
     };
     for (const Ending& e : endings) {
@@ -340,6 +340,9 @@ TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
         ASSERT_TRUE(t.wait_for([&](const Rows&) { return fs::exists(dir_ + "/done"); })) << e.name;
         EXPECT_EQ(read_text(dir_ + "/after"), read_text(dir_ + "/before")) << e.name;
         EXPECT_EQ(t.query("#{alternate_on},#{cursor_flag}"), "0,1") << e.name;
+        if (e.status == std::string("1")) {
+            EXPECT_TRUE(contains(t.capture(), U"FRAME: failed on purpose")) << t.last_screen();
+        }
     }
 }
 
