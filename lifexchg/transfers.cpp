@@ -26,8 +26,9 @@ void start_import(State& s) {
     s.ItemMap = {};
 }
 
-// The file's state before the transfer: nothing has failed yet. (The trap leaves its decision
-// in the same variable, so it is reset after every trapped step that comes before a test.)
+// No fault so far. The error trap leaves its decision (2 after an expected failure of the
+// file-name test, 0 after F10) in TransferStatus too, so the status is cleared after the
+// trapped steps that come before it is tested; a stale decision must not read as a fault.
 void clear_status(State& s) {
     s.TransferStatus = 0;
 }

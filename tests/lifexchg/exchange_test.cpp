@@ -284,8 +284,12 @@ TEST(ImportDif, FaultsStoreNothing) {
 TEST(ImportDif, ExportThenImportDoublesTheStudy) {
     Exchange install;
     std::vector<Value> original = install.values(1, 1);
+    std::string library = install.read("WDATA/LIBRARY.W");
     auto result = install.run(
         to_menu + "2<Enter>out.dif<Enter>1<Enter>out.dif<Enter><Enter>1<Enter>2<Enter><Enter>");
+    // Only the size of study 1 of part 1 changes in the library: integer 6 and a blank.
+    library.replace(150 + 38, 3, std::string("\x06\x00 ", 3));
+    EXPECT_EQ(install.read("WDATA/LIBRARY.W"), library);
     EXPECT_EQ(result.status, 3) << result.err;
     std::vector<Value> doubled = original;
     doubled.insert(doubled.end(), original.begin(), original.end());
