@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -73,6 +74,17 @@ TEST(ExchangeScreens, LongPartListsArePaged) {
     EXPECT_EQ(cells(screens[2], 6, 6, 15), " 1     PART-1  ");
     // Part 23 is chosen while its page is not shown; its one study has 23 values.
     EXPECT_EQ(cells(screens[3], 6, 6, 25), " 1     01-01-2026      23");
+}
+
+TEST(ExchangeScreens, MissingConfigurationEndsWithTheFatalLine) {
+    Exchange install;
+    std::filesystem::remove(install.dir / "WBL.CNF");
+    auto result = install.run("<Dump><Enter>");
+    EXPECT_EQ(result.status, 1) << result.err;
+    auto screens = support::screens_of(result.transcript);
+    ASSERT_GE(screens.size(), 1u);
+    EXPECT_EQ(row_of(screens[0], 25).rfind("SYSTEM ERROR #  53  AT LINE #  101 .", 0), 0u)
+        << result.transcript;
 }
 
 TEST(ExchangeScreens, PartsBeyond99CanBeChosen) {
