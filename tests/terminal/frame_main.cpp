@@ -1,6 +1,7 @@
 // A program with a framed text screen, an entry field and two graphics screens, for checking
 // what a real terminal shows. Typed characters go into the field; F5 shows a chart (640 x 200),
-// F6 a text-only Hercules screen, F7 the text screen again; F9 fails fatally; F2 ends.
+// F6 a text-only Hercules screen, F7 the text screen again; F8 runs a command; F9 fails
+// fatally; F2 ends.
 #include <stdexcept>
 #include <string>
 
@@ -61,6 +62,7 @@ int frame(pc::Machine& m) {
         std::string key = m.keyboard().wait();
         if (key == pc::extended(pc::key::f2)) return 0;
         if (key == pc::extended(pc::key::f9)) throw std::runtime_error("failed on purpose");
+        if (key == pc::extended(pc::key::f8)) m.run_command("printf 'command ran'");
         if (key == pc::extended(pc::key::f5)) {
             chart_screen(s);
         } else if (key == pc::extended(pc::key::f6)) {

@@ -205,6 +205,24 @@ TEST_F(TerminalOnPty, SilentTerminalFallsBackToBraille) {
     EXPECT_NE(q.read_until("HERCULES", 3000ms).find("HERCULES"), std::string::npos);
 }
 
+// After a command the terminal is raw again and the whole screen is drawn anew.
+TEST_F(TerminalOnPty, CommandLeavesTheScreenToItAndDrawsItAgain) {
+    PtyProgram p("terminal_frame", dir_);
+    p.read_until("TERMINAL FRAME TEST");
+    p.type("\x1b[19~");  // F8
+    std::string out = p.read_until("TERMINAL FRAME TEST");
+    std::size_t ran = out.find("command ran");
+    ASSERT_NE(ran, std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);  // the command saw a cursor
+    EXPECT_NE(out.find("\x1b[?1049h\x1b[?25l", ran), std::string::npos);
+    EXPECT_NE(out.find("\x1b[2J", ran), std::string::npos);
+    p.read_until_quiet(100ms);
+    p.type("\x1b[17~");  // F6 reaches the program only in raw mode, not held for a line end
+    EXPECT_NE(p.read_until("HERCULES", 1000ms).find("HERCULES"), std::string::npos);
+    p.type("\x1b[12~");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 // One program handing over to the next never shows the shell's screen in between.
 TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
     PtyProgram p("terminal_echo", dir_);

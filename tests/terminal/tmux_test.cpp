@@ -196,6 +196,18 @@ TEST_F(TerminalInTmux, FrameScreenTextsAtTheirRowsAndColumns) {
     EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "9,27");
 }
 
+TEST_F(TerminalInTmux, WithoutUtf8TheFrameIsAscii) {
+    Tmux t;
+    t.start(program_command("terminal_frame", "LC_ALL=C LANG=C"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+        << t.last_screen();
+    Rows rows = t.capture();
+    EXPECT_EQ(text_at(rows, 1, 1, 3), U"+--");
+    EXPECT_EQ(text_at(rows, 13, 80, 1), U"|");
+    EXPECT_EQ(text_at(rows, 10, 20, 18), U"Name: ############");
+    EXPECT_EQ(text_at(rows, 25, 47, 3), U"? #");
+}
+
 TEST_F(TerminalInTmux, EveryKeyReachesTheProgramWithItsPcCode) {
     struct KeyCase {
         std::string tmux_key;  // a send-keys key name, or "-l" + literal text
