@@ -91,6 +91,26 @@ TEST_F(MachineTest, ChainedStartCarriesEveryItemAndTheOpenFile) {
     EXPECT_TRUE(fs::is_empty(runtime)) << "the hand-off file was not deleted";
 }
 
+// What a successor outside the platform finds: a private hand-off file and the open
+// descriptor of the record file, positioned nowhere in particular but readable.
+TEST_F(MachineTest, ChainedStartLeavesAPrivateFileAndAnOpenDescriptor) {
+    std::string tools = support::make_temp_dir();
+    support::write_file(tools + "/PCKEEP",
+                        "#!/bin/sh\n"
+                        "stat -c %a \"$TALVEX_HANDOFF\" > mode.txt\n"
+                        "fd=$(sed -n 's/^OpenFile=2,\\([0-9]*\\),8$/\\1/p' \"$TALVEX_HANDOFF\")\n"
+                        "eval \"head -c 8 <&$fd\" > record.txt\n"
+                        "echo \"$TALVEX_LOCKS\" > locks.txt\n");
+    fs::permissions(tools + "/PCKEEP", fs::perms::owner_all);
+    auto r = run("k", {{"TALVEX_PATH", std::string(TALVEX_BIN_DIR) + ":" + tools}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("mode.txt"), "600\n");
+    EXPECT_EQ(file("record.txt"), "RECORD-1");
+    EXPECT_EQ(file("locks.txt"), "0\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(runtime), fs::directory_iterator()), 1);
+    fs::remove_all(tools);
+}
+
 TEST_F(MachineTest, FreshStartCarriesNothing) {
     auto r = run("fq");
     EXPECT_EQ(r.status, 0) << r.err;

@@ -2,6 +2,7 @@
 // graphics screen, echoes keys and starts PCNEXT; PCNEXT (built with PROBE_SUCCESSOR) shows
 // what it was handed and echoes keys. Keys of PCPROBE:
 //   g graphics screen   t text screen   c chained start   f fresh start   m missing program
+//   k chained start of PCKEEP (a program outside the platform, found along TALVEX_PATH)
 //   x command line      L Caps Lock on  F fatal failure   q end           others: echoed
 #include <fstream>
 #include <string>
@@ -70,13 +71,13 @@ int probe(pc::Machine& m) {
             graphics_screen(screen);
         } else if (key == "t") {
             text_screen(screen);
-        } else if (key == "c") {
+        } else if (key == "c" || key == "k") {
             const std::uint8_t records[] = {'R', 'E', 'C', 'O', 'R', 'D', '-', '1',
                                             'R', 'E', 'C', 'O', 'R', 'D', '-', '2'};
             auto& file = m.disk().open_random(2, "CHAR.DAT", 8);
             file.write(1, std::span(records, 8));
             file.write(2, std::span(records + 8, 8));
-            m.start_chained("PCNEXT", probe_block());
+            m.start_chained(key == "c" ? "PCNEXT" : "PCKEEP", probe_block());
         } else if (key == "f") {
             m.disk().open_random(3, "OTHER.DAT", 8);
             m.start_fresh("PCNEXT");
