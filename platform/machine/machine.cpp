@@ -268,8 +268,11 @@ int run(const std::string& program, int argc, char** argv,
         m.received_ = std::move(received);
     }
 
+    // A failure is reported on standard error after the backend is gone, so that a terminal
+    // is back in its normal state and the message stays visible.
     int status = 0;
     bool dumped = false;
+    std::string failure;
     try {
         m.backend().note("--- start program=" + program + (m.received_ ? " chained" : " fresh"));
         status = body(m);
@@ -277,19 +280,20 @@ int run(const std::string& program, int argc, char** argv,
         status = e.status;
         dumped = e.dumped;
     } catch (const Failure& f) {
-        report(program, "error " + std::to_string(f.number()) + ": " + f.what());
+        failure = "error " + std::to_string(f.number()) + ": " + f.what();
         status = 1;
     } catch (const std::exception& e) {
-        report(program, e.what());
+        failure = e.what();
         status = 1;
     }
     try {
         if (!dumped) m.dump();
         m.backend().note("--- exit program=" + program + " status=" + std::to_string(status));
     } catch (const std::exception& e) {
-        report(program, e.what());
+        if (failure.empty()) failure = e.what();
     }
     machine.reset();
+    if (!failure.empty()) report(program, failure);
     return status;
 }
 
