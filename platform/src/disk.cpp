@@ -38,16 +38,15 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// An entry of `dir` whose name differs from `name` only in letter case ("" when none).
+// An entry of `dir` whose name differs from `name` only in letter case ("" when none); of
+// several such entries the first in byte order, so the choice does not depend on the directory.
 std::string entry_ignoring_case(const std::string& dir, const std::string& name) {
     std::string found;
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) return found;
     while (dirent* e = ::readdir(d)) {
-        if (same_ignoring_case(e->d_name, name)) {
-            found = e->d_name;
-            break;
-        }
+        std::string_view entry = e->d_name;
+        if (same_ignoring_case(entry, name) && (found.empty() || entry < found)) found = entry;
     }
     ::closedir(d);
     return found;
