@@ -76,6 +76,7 @@ class TerminalBackend final : public Backend {
     bool asked_images_ = false;
     ImageProtocol images_ = ImageProtocol::none;
     bool image_shown_ = false;
+    bool cleared_for_image_ = false;  // false after a resize: the terminal may show anything
 
     void send(std::string_view bytes);
     void read_input(int wait_ms);
@@ -94,6 +95,7 @@ void TerminalBackend::present(const Screen& screen) {
         size_ = tty::size_of(out_fd);
         painter_.invalidate();
         redraw_ = true;
+        cleared_for_image_ = false;
     }
     if (!redraw_ && screen.generation() == generation_) return;
     generation_ = screen.generation();
@@ -133,7 +135,8 @@ std::string TerminalBackend::leave_image() {
 
 std::string TerminalBackend::image_of(const Screen& screen) {
     std::string out;
-    if (!image_shown_) out += "\x1b[0m\x1b[?25l\x1b[2J";
+    if (!image_shown_ || !cleared_for_image_) out += "\x1b[0m\x1b[?25l\x1b[2J";
+    cleared_for_image_ = true;
     out += "\x1b[H";
     if (images_ == ImageProtocol::kitty) {
         out += kitty_image(screen_png(screen), kind_.tmux);
@@ -142,6 +145,11 @@ std::string TerminalBackend::image_of(const Screen& screen) {
         int cell_w = size_.columns > 0 ? size_.width_px / size_.columns : 0;
         int cell_h = size_.rows > 0 ? size_.height_px / size_.rows : 0;
         auto [w, h] = sixel_size(screen.info(), cell_w, cell_h);
+        // The cursor goes below a sixel image; on the last row that would scroll the screen.
+        if (size_.rows <= view_rows) {
+            w = w * (view_rows - 1) / view_rows;
+            h = h * (view_rows - 1) / view_rows;
+        }
         std::string image = sixel(scale(indexed_image(screen), w, h));
         out += kind_.tmux ? tmux_wrap(image) : image;
     }
@@ -222,6 +230,7 @@ void TerminalBackend::resume() {
     painter_.invalidate();
     redraw_ = true;
     asking_for_room_ = false;
+    cleared_for_image_ = false;
 }
 
 }  // namespace
