@@ -130,6 +130,8 @@ HandOff read_handoff_text(std::string_view text) {
         auto nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        // A raw CR can only be a line end written the DOS way (a CR in a value is escaped).
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         auto eq = line.find('=');
         if (eq == std::string_view::npos) malformed(line_no, "expected Name=Value");
         std::string_view name = line.substr(0, eq);

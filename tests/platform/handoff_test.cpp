@@ -34,6 +34,10 @@ TEST(HandOffText, MalformedTextIsRefused) {
         EXPECT_THROW(pc::read_handoff_text(text), std::invalid_argument) << text;
     }
     EXPECT_TRUE(pc::read_handoff_text("").items.empty());
+    auto dos = pc::read_handoff_text("A=1 \r\nB=x\\x0D\r\n");
+    ASSERT_EQ(dos.items.size(), 2u);
+    EXPECT_EQ(dos.items[0].value, "1 ");
+    EXPECT_EQ(dos.items[1].value, "x\r");
     for (const char* name : {"", "Bad Name", "OpenFile", "A=B"}) {
         pc::HandOff block;
         block.items = {{name, "1"}};
