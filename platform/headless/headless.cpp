@@ -121,6 +121,7 @@ class Headless : public Backend {
             int c = next_byte();
             if (c < 0) exhausted();
             if (c == '\n' || c == '\r') continue;
+            if (c == 0) bad_script("a NUL byte (no key types it alone)", at);
             if (c == '<') {
                 std::string name = read_key_name(at);
                 if (name == "Dump") {

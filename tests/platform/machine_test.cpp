@@ -158,6 +158,14 @@ TEST_F(MachineTest, CapsLockSwapsTypedCaseAndSurvivesTheStart) {
     EXPECT_TRUE(contains(screens[1], "\nb   "));
 }
 
+// A script is UTF-8: a character above ASCII types its code page 437 byte.
+TEST_F(MachineTest, TypedCharactersArriveInCodePage437) {
+    auto r = run("\xc3\xa9\xe2\x96\x92q");  // é, ▒
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.transcript, "\n\xc3\xa9   ")) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, "\n\xe2\x96\x92   "));
+}
+
 TEST_F(MachineTest, KeysExhaustedDumpsAndExitsWith3) {
     auto r = run("ab");
     EXPECT_EQ(r.status, 3);
@@ -175,10 +183,13 @@ TEST_F(MachineTest, FatalFailureDumpsAndExitsWith1) {
 }
 
 TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, const char*> cases[] = {
         {"ab\n<Fo>q", "\"<Fo>\" at byte 4"},
+        {std::string("a\0q", 3), "a NUL byte"},
         {"<Enter><NoSuchKeyName>", "\"<NoSuchKeyName>\" at byte 8"},
         {"a<F1", "\"<F1\" at byte 2"},
+        {"ab\xff", "not UTF-8 at byte 3"},
+        {"a\xe2\x82\xac" "b", "code page 437 form at byte 2"},
     };
     for (const auto& [keys, message] : cases) {
         auto r = run(keys);
