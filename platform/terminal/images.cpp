@@ -128,15 +128,29 @@ std::string kitty_delete(bool tmux) {
     return wrapped("\x1b_Ga=d,q=2\x1b\\", tmux);
 }
 
+namespace {
+
+// The source pixels [first, last) that target pixel `i` of `target` covers (at least one).
+std::pair<int, int> source_span(int i, int source, int target) {
+    int first = static_cast<int>(static_cast<long>(i) * source / target);
+    int last = static_cast<int>(static_cast<long>(i + 1) * source / target);
+    return {first, std::max(last, first + 1)};
+}
+
+}  // namespace
+
 IndexedImage scale(const IndexedImage& image, int width, int height) {
     IndexedImage out{width, height, {}, image.palette};
     out.pixels.resize(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        int sy = static_cast<int>(static_cast<long>(y) * image.height / height);
+        auto [y0, y1] = source_span(y, image.height, height);
         for (int x = 0; x < width; ++x) {
-            int sx = static_cast<int>(static_cast<long>(x) * image.width / width);
-            out.pixels[static_cast<std::size_t>(y) * width + x] =
-                image.pixels[static_cast<std::size_t>(sy) * image.width + sx];
+            auto [x0, x1] = source_span(x, image.width, width);
+            std::uint8_t v = 0;
+            for (int sy = y0; sy < y1 && v == 0; ++sy)
+                for (int sx = x0; sx < x1 && v == 0; ++sx)
+                    v = image.pixels[static_cast<std::size_t>(sy) * image.width + sx];
+            out.pixels[static_cast<std::size_t>(y) * width + x] = v;
         }
     }
     return out;

@@ -40,7 +40,8 @@ struct IndexedImage {
     std::vector<Rgb> palette;
 };
 
-// Nearest-neighbour scaling to `width` x `height`.
+// Scaling to `width` x `height`: enlarging repeats pixels; shrinking keeps any set pixel of
+// the ones that fall together (so one-pixel lines survive), the first one found.
 IndexedImage scale(const IndexedImage& image, int width, int height);
 // The sixel sequence for an image (every pixel painted, so nothing behind it shows through).
 std::string sixel(const IndexedImage& image);

@@ -383,6 +383,9 @@ TEST(Images, ScalingKeepsThePcProportions) {
     IndexedImage one{2, 1, {1, 2}, {}};
     IndexedImage big = scale(one, 4, 2);
     EXPECT_EQ(big.pixels, (std::vector<std::uint8_t>{1, 1, 2, 2, 1, 1, 2, 2}));
+    // Shrinking keeps a one-pixel line that sampling would skip.
+    IndexedImage line{4, 2, {0, 1, 0, 0, 0, 1, 0, 0}, {}};
+    EXPECT_EQ(scale(line, 2, 1).pixels, (std::vector<std::uint8_t>{1, 0}));
     ModeInfo cga{640, 200, 80, 25, 8, 8};
     ModeInfo herc{720, 348, 80, 25, 9, 14};
     EXPECT_EQ(sixel_size(cga, 0, 0), std::make_pair(640, 400));
