@@ -341,8 +341,11 @@ RecordFile& Disk::open_random(int number, const std::string& dos_path, int recor
     std::string path = resolve_path(dos_path, settings_);
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // A file that may only be read still opens; writing to it fails with 70.
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM) && exists(path))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        int refused = errno;
+        if (exists(path)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) errno = refused;
+    }
     if (fd < 0) fail_from_errno(Operation::open_write, path);
     s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_);
     return *s.random;

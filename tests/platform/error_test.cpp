@@ -101,20 +101,33 @@ int with_private_tmpfs(const std::string& mnt, unsigned long flags, const char* 
     return WEXITSTATUS(status);
 }
 
-// The errno table test above covers 70 and 61 where no private mount can be made.
-TEST_F(RealFailures, WriteToReadOnlyMountIs70) {
+// The errno table test above covers 70 and 61 where no private mount can be made. On a
+// read-only disk a record file still opens and reads; writing to it, or making a file, is 70.
+TEST_F(RealFailures, ReadOnlyMountReadsButWritesAre70) {
     std::string mnt = dir + "/ro";
     std::filesystem::create_directory(mnt);
-    int number = with_private_tmpfs(mnt, MS_RDONLY, nullptr, [&] {
-        try {
-            disk.open_output(1, mnt + "/NEW.TXT");
-        } catch (const pc::Failure& f) {
-            return f.number();
-        }
+    int result = with_private_tmpfs(mnt, 0, nullptr, [&]() -> int {
+        support::write_file(mnt + "/LIB.DAT", "ABCDEFGH");
+        if (mount("none", mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 200;
+        auto number_of = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const pc::Failure& f) {
+                return f.number();
+            }
+            return 0;
+        };
+        if (number_of([&] { disk.open_output(1, mnt + "/NEW.TXT"); }) != 70) return 1;
+        if (number_of([&] { disk.open_random(1, mnt + "/NEW.DAT", 4); }) != 70) return 2;
+        auto& lib = disk.open_random(2, mnt + "/LIB.DAT", 4);
+        if (lib.read(2) != std::vector<std::uint8_t>{'E', 'F', 'G', 'H'}) return 3;
+        const std::uint8_t rec[] = {1, 2, 3, 4};
+        if (number_of([&] { lib.write(1, rec); }) != 70) return 4;
+        if (number_of([&] { disk.remove(mnt + "/LIB.DAT"); }) != 70) return 5;
         return 0;
     });
-    if (number < 0) GTEST_SKIP() << "no private mount possible here";
-    EXPECT_EQ(number, 70);
+    if (result < 0 || result == 200) GTEST_SKIP() << "no private mount possible here";
+    EXPECT_EQ(result, 0);
 }
 
 // On a full disk the failing write is 61 and leaves nothing of itself: the file holds whole
