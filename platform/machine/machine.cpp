@@ -285,6 +285,9 @@ int run(const std::string& program, int argc, char** argv,
     } catch (const std::exception& e) {
         failure = e.what();
         status = 1;
+    } catch (...) {
+        failure = "unexpected failure";
+        status = 1;
     }
     try {
         if (!dumped) m.dump();
