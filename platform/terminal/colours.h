@@ -14,6 +14,7 @@ struct TerminalKind {
     ColourLevel colours = ColourLevel::ansi16;
     bool utf8 = false;
     bool tmux = false;
+    bool linux_console = false;  // sets its cursor shape its own way
 };
 
 // `get` reads one environment variable ("" when unset); passed in so tests need no environment.
@@ -45,6 +46,7 @@ TerminalKind terminal_kind(Getenv get) {
     kind.colours = many ? ColourLevel::indexed256 : ColourLevel::ansi16;
     kind.utf8 = locale_is_utf8(get("LC_ALL"), get("LC_CTYPE"), get("LANG"));
     kind.tmux = !get("TMUX").empty();
+    kind.linux_console = term.starts_with("linux");
     return kind;
 }
 

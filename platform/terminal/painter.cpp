@@ -2,6 +2,20 @@
 
 namespace pc::term {
 
+std::string_view cursor_reset(CursorStyle style) {
+    return style == CursorStyle::linux_console ? "\x1b[?0c" : "\x1b[0 q";
+}
+
+namespace {
+
+std::string shape_sequence(CursorShape shape, CursorStyle style) {
+    if (style == CursorStyle::linux_console)
+        return shape == CursorShape::block ? "\x1b[?6c" : "\x1b[?2c";
+    return "\x1b[" + std::to_string(static_cast<int>(shape)) + " q";
+}
+
+}  // namespace
+
 void append_utf8(std::string& out, char32_t ch) {
     auto put = [&](std::uint32_t b) { out += static_cast<char>(b); };
     auto u = static_cast<std::uint32_t>(ch);
@@ -82,7 +96,7 @@ void Painter::paint_cursor(std::string& out, const View& wanted) {
     if (wanted.cursor_visible) {
         move_to(out, wanted.cursor_row, wanted.cursor_col);
         if (cursor_shape_ != wanted.cursor_shape)
-            out += "\x1b[" + std::to_string(static_cast<int>(wanted.cursor_shape)) + " q";
+            out += shape_sequence(wanted.cursor_shape, style_);
         cursor_shape_ = wanted.cursor_shape;
     }
     if (cursor_visible_ != wanted.cursor_visible)

@@ -12,12 +12,20 @@
 
 namespace pc::term {
 
+// How the terminal sets the cursor's shape: DECSCUSR, or the Linux console's "ESC [ ? n c"
+// (where DECSCUSR would print a stray character).
+enum class CursorStyle { decscusr, linux_console };
+
+// The bytes that give the cursor the terminal's own default shape again.
+std::string_view cursor_reset(CursorStyle style);
+
 // UTF-8 bytes of one character.
 void append_utf8(std::string& out, char32_t ch);
 
 class Painter {
   public:
-    explicit Painter(ColourLevel level) : level_(level) {}
+    explicit Painter(ColourLevel level, CursorStyle style = CursorStyle::decscusr)
+        : level_(level), style_(style) {}
 
     // The bytes to send so that the terminal shows `wanted`.
     std::string paint(const View& wanted);
@@ -30,6 +38,7 @@ class Painter {
 
   private:
     ColourLevel level_;
+    CursorStyle style_;
     View shown_;
     bool valid_ = false;
     int colours_ = -1;       // fg * 16 + bg last sent, -1 unknown

@@ -41,7 +41,6 @@ constexpr int key_wait_ms = 15;
 constexpr std::int64_t query_wait_ms = 500;
 constexpr std::int64_t outer_answer_ms = 100;
 constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view suspend_sequence = "\x1b[0m\x1b[0 q\x1b[?25h";
 
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
@@ -50,8 +49,12 @@ std::string environment(const char* name) {
 
 class TerminalBackend final : public Backend {
   public:
-    explicit TerminalBackend(TerminalKind kind) : kind_(kind), painter_(kind.colours) {
+    explicit TerminalBackend(TerminalKind kind)
+        : kind_(kind),
+          cursor_style_(kind.linux_console ? CursorStyle::linux_console : CursorStyle::decscusr),
+          painter_(kind.colours, cursor_style_) {
         tty::take_over(in_fd, out_fd);
+        tty::set_leave_extra(cursor_reset(cursor_style_));
         tty::write_all(out_fd, enter_sequence);
         size_ = tty::size_of(out_fd);
     }
@@ -66,6 +69,7 @@ class TerminalBackend final : public Backend {
 
   private:
     TerminalKind kind_;
+    CursorStyle cursor_style_;
     Painter painter_;
     KeyDecoder decoder_;
     std::deque<std::string> keys_;
@@ -128,7 +132,7 @@ void TerminalBackend::ask_for_room() {
 std::string TerminalBackend::leave_image() {
     if (!image_shown_) return "";
     image_shown_ = false;
-    tty::set_leave_extra({});
+    tty::set_leave_extra(cursor_reset(cursor_style_));
     painter_.invalidate();
     return images_ == ImageProtocol::kitty ? kitty_delete(kind_.tmux) : "";
 }
@@ -140,7 +144,7 @@ std::string TerminalBackend::image_of(const Screen& screen) {
     out += "\x1b[H";
     if (images_ == ImageProtocol::kitty) {
         out += kitty_image(screen_png(screen), kind_.tmux);
-        tty::set_leave_extra(kitty_delete(kind_.tmux));
+        tty::set_leave_extra(kitty_delete(kind_.tmux) + std::string(cursor_reset(cursor_style_)));
     } else {
         int cell_w = size_.columns > 0 ? size_.width_px / size_.columns : 0;
         int cell_h = size_.rows > 0 ? size_.height_px / size_.rows : 0;
@@ -218,7 +222,7 @@ std::string TerminalBackend::poll_key() {
 // Before the process is replaced or a command runs: the settings go back, the screen stays
 // (the successor draws over it, so the shell's screen never shows in between).
 void TerminalBackend::suspend() {
-    send(leave_image() + std::string(suspend_sequence));
+    send(leave_image() + "\x1b[0m" + std::string(cursor_reset(cursor_style_)) + "\x1b[?25h");
     tty::release_settings();
 }
 

@@ -16,7 +16,7 @@
 namespace pc::term::tty {
 
 // Bytes that give the screen back (colours, cursor, the normal screen buffer).
-inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 // Saves the settings of terminal `in_fd`, puts it in raw mode (no echo, no line editing, Ctrl-C
 // still interrupts) and installs the handlers. `out_fd` is where screen output goes.
@@ -26,8 +26,8 @@ void raw_again();
 // Gives back the saved settings and standard error, leaving the screen as it is (before a
 // hand-over or a command).
 void release_settings();
-// Bytes sent before `leave_sequence` when giving the terminal back (deleting an image); at most
-// 200 bytes.
+// Bytes sent before `leave_sequence` when giving the terminal back (the cursor's shape, deleting
+// an image); at most 200 bytes.
 void set_leave_extra(std::string_view extra);
 // Gives back the settings and the screen; idempotent.
 void give_back();

@@ -202,6 +202,7 @@ TEST(Colours, TerminalKindFromTheEnvironment) {
         EXPECT_EQ(k.usable, c.usable) << testing::PrintToString(c.env);
         EXPECT_EQ(k.colours, c.colours) << testing::PrintToString(c.env);
         EXPECT_EQ(k.utf8, c.utf8) << testing::PrintToString(c.env);
+        EXPECT_EQ(k.linux_console, get("TERM") == "linux") << testing::PrintToString(c.env);
     }
 }
 
@@ -327,8 +328,23 @@ TEST(Painter, SendsOnlyTheCellsThatChanged) {
 
     p.invalidate();
     std::string again = p.paint(v);
+    EXPECT_NE(again.find("\x1b[1 q"), std::string::npos);
     EXPECT_TRUE(again.starts_with("\x1b[0m\x1b[H\x1b[2J"));
     EXPECT_GT(again.size(), 80u * 25u);
+}
+
+TEST(Painter, LinuxConsoleCursorShapes) {
+    Painter p(ColourLevel::ansi16, CursorStyle::linux_console);
+    View v = blank_view();
+    v.cursor_visible = true;
+    v.cursor_shape = CursorShape::block;
+    std::string first = p.paint(v);
+    EXPECT_NE(first.find("\x1b[?6c"), std::string::npos);
+    EXPECT_EQ(first.find(" q"), std::string::npos);
+    v.cursor_shape = CursorShape::underline;
+    EXPECT_EQ(p.paint(v), "\x1b[?2c");
+    EXPECT_EQ(cursor_reset(CursorStyle::linux_console), "\x1b[?0c");
+    EXPECT_EQ(cursor_reset(CursorStyle::decscusr), "\x1b[0 q");
 }
 
 TEST(Images, Base64AndTmuxWrapping) {
