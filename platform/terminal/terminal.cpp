@@ -100,11 +100,14 @@ void TerminalBackend::present(const Screen& screen) {
         painter_.invalidate();
         redraw_ = true;
         cleared_for_image_ = false;
+        asking_for_room_ = false;
     }
     if (!redraw_ && screen.generation() == generation_) return;
     generation_ = screen.generation();
     redraw_ = false;
-    if (size_.columns < view_columns || size_.rows < view_rows) {
+    // A terminal that does not tell its size (0 x 0) is taken to be large enough.
+    bool known = size_.columns > 0 && size_.rows > 0;
+    if (known && (size_.columns < view_columns || size_.rows < view_rows)) {
         ask_for_room();
         return;
     }

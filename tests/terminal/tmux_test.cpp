@@ -287,6 +287,9 @@ TEST_F(TerminalInTmux, SmallTerminalAsksForRoomAndResumes) {
         return contains(x, U"Please enlarge the terminal");
     })) << t.last_screen();
     EXPECT_TRUE(contains(t.capture(), U"at least 80 x 25 (it is 70 x 20)"));
+    t.tmux({"resize-window", "-x", "90", "-y", "24"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"(it is 90 x 24)"); }))
+        << t.last_screen();
     t.tmux({"resize-window", "-x", "100", "-y", "30"});
     EXPECT_TRUE(t.wait_for([](const Rows& x) {
         return text_at(x, 2, 31, 19) == U"TERMINAL FRAME TEST";
