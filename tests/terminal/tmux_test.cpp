@@ -196,6 +196,36 @@ TEST_F(TerminalInTmux, FrameScreenTextsAtTheirRowsAndColumns) {
     EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "9,27");
 }
 
+// The PC's colours as tmux understood them (capture-pane -e shows its own SGR for each cell).
+TEST_F(TerminalInTmux, PcColoursOnSixteenAndOnIndexedColours) {
+    struct Case {
+        const char* term;
+        const char* name_colours;   // yellow on red
+        const char* field_colours;  // black on light grey
+        const char* frame_colours;  // white on blue
+    };
+    const std::vector<Case> cases = {
+        {"screen", "\x1b[93m\x1b[41m", "\x1b[30m\x1b[47m", "\x1b[97m\x1b[44m"},
+        {"tmux-256color", "\x1b[38;5;227m\x1b[48;5;124m", "\x1b[38;5;16m\x1b[48;5;248m",
+         "\x1b[38;5;231m\x1b[48;5;19m"},
+    };
+    for (const Case& c : cases) {
+        Tmux t;
+        t.start(program_command("terminal_frame", std::string("TERM=") + c.term), dir_);
+        ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+            << t.last_screen();
+        std::istringstream in(t.tmux({"capture-pane", "-p", "-e", "-S", "9", "-E", "9"}));
+        std::string row;
+        std::getline(in, row);
+        std::string name =
+            std::string(c.name_colours) + "Name: " + c.field_colours + "\xe2\x96\x88";
+        EXPECT_NE(row.find(name), std::string::npos)
+            << c.term << ": " << testing::PrintToString(row);
+        EXPECT_NE(row.find(std::string(c.frame_colours) + "    "), std::string::npos)
+            << c.term << ": " << testing::PrintToString(row);
+    }
+}
+
 TEST_F(TerminalInTmux, WithoutUtf8TheFrameIsAscii) {
     Tmux t;
     t.start(program_command("terminal_frame", "LC_ALL=C LANG=C"), dir_);
