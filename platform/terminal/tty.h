@@ -15,8 +15,10 @@
 
 namespace pc::term::tty {
 
-// Bytes that give the screen back (colours, cursor, the normal screen buffer).
-inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Bytes that give the screen back: colours, cursor, the normal screen buffer. The screen is
+// cleared first for terminals without an alternate screen (the Linux console), so that the
+// shell does not go on over the program's last screen.
+inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 // Saves the settings of terminal `in_fd`, puts it in raw mode (no echo, no line editing, Ctrl-C
 // still interrupts) and installs the handlers. `out_fd` is where screen output goes.
