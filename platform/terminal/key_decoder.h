@@ -79,6 +79,8 @@ inline constexpr std::array key_sequences = {
     KeySequence{"\x08", 8, 0},         // Backspace (BS, some terminals and Ctrl-H)
     KeySequence{"\r", 13, 0},          // Enter
     KeySequence{"\n", 13, 0},          // Enter sent as LF (Ctrl-J, some pastes)
+    KeySequence{"\x1bOM", 13, 0},      // Enter on the keypad in application mode
+    KeySequence{"\x1b[Z", 0, 15},      // Shift-Tab
     KeySequence{"\x1b", 27, 0},        // Esc: a lone ESC, once no byte followed for 25 ms
 };
 

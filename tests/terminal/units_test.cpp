@@ -31,7 +31,8 @@ struct KeyCase {
     std::string key;
 };
 
-// Every sequence of the measured key table, written out independently of the decoder's table.
+// Every sequence of the measured key table (and keypad Enter and Shift-Tab), written out
+// independently of the decoder's table.
 const std::vector<KeyCase> measured_keys = {
     {"\x1bOP", ext(59)},     {"\x1bOQ", ext(60)},   {"\x1bOR", ext(61)},   {"\x1bOS", ext(62)},
     {"\x1b[11~", ext(59)},   {"\x1b[12~", ext(60)}, {"\x1b[13~", ext(61)}, {"\x1b[14~", ext(62)},
@@ -46,6 +47,7 @@ const std::vector<KeyCase> measured_keys = {
     {"\x1b[1;5C", ext(116)}, {"\x1b[5D", ext(115)}, {"\x1b[5C", ext(116)}, {"\x1bO5D", ext(115)},
     {"\x1bO5C", ext(116)},   {"\x1bOd", ext(115)},  {"\x1bOc", ext(116)},  {"\x7f", "\x08"},
     {"\x08", "\x08"},        {"\r", "\r"},          {"\n", "\r"},          {"\x1b", "\x1b"},
+    {"\x1bOM", "\r"},        {"\x1b[Z", ext(15)},
 };
 
 TEST(KeyDecoder, EveryMeasuredSequenceGivesItsPcCode) {
