@@ -83,6 +83,7 @@ class Tmux {
   public:
     Tmux() : socket_("talvex-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
         setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("TMUX");  // tests run from inside tmux start a server of their own
     }
     ~Tmux() { tmux({"kill-server"}, false); }
 
