@@ -223,6 +223,32 @@ TEST_F(TerminalOnPty, CommandLeavesTheScreenToItAndDrawsItAgain) {
     EXPECT_EQ(p.wait_exit(), 0);
 }
 
+// A lone Esc arrives once 25 ms passed without a further byte; an escape sequence whose bytes
+// come apart within that time is still one key.
+TEST_F(TerminalOnPty, LoneEscAfterTheWaitAndSequencesInPieces) {
+    PtyProgram p("terminal_echo", dir_);
+    p.read_until("KEY ECHO");
+    p.read_until_quiet(100ms);
+    auto typed = Clock::now();
+    p.type("\x1b");
+    std::string esc = p.read_until("27");
+    auto waited = Clock::now() - typed;
+    EXPECT_NE(esc.find("27"), std::string::npos);
+    EXPECT_GE(waited, 25ms);
+    EXPECT_LT(waited, 100ms);
+
+    p.type("\x1b");
+    std::this_thread::sleep_for(5ms);
+    p.type("[1;5");
+    std::this_thread::sleep_for(5ms);
+    p.type("D");
+    std::string key = p.read_until("0,115");
+    // The second key, nothing typed from the pieces of the sequence.
+    EXPECT_NE(key.find("2 = 0,115"), std::string::npos) << testing::PrintToString(key);
+    p.type("\x18");
+    EXPECT_EQ(p.wait_exit(), 0);
+}
+
 // One program handing over to the next never shows the shell's screen in between.
 TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
     PtyProgram p("terminal_echo", dir_);
