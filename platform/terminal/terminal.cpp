@@ -5,7 +5,8 @@
 // view_of(screen) → Painter::paint diffs it against what the terminal shows → one write(2).
 // A graphics screen with more than text goes out as a kitty or sixel image when the terminal
 // said it can show one (asked once, at the first such screen), else as the hybrid text view.
-// Flow of a key: poll_key → poll(2) up to 15 ms → read → KeyDecoder → one PC key per call.
+// Flow of a key: poll_key → poll(2) up to 15 ms → read up to the end of one key → KeyDecoder →
+// one PC key per call.
 #include <poll.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ class TerminalBackend final : public Backend {
 
     void send(std::string_view bytes);
     void read_input(int wait_ms);
+    std::vector<std::string> read_one_key();
     ImageProtocol image_protocol();
     std::string image_of(const Screen& screen);
     std::string leave_image();
@@ -194,21 +196,27 @@ void TerminalBackend::read_input(int wait_ms) {
             std::clamp<std::int64_t>(decoder_.deadline_ms() - tty::now_ms(), 0, wait_ms));
     pollfd pfd{in_fd, POLLIN, 0};
     int ready = ::poll(&pfd, 1, wait_ms);
-    std::vector<std::string> keys;
-    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
-        char buf[4096];
-        ssize_t n = ::read(in_fd, buf, sizeof buf);
-        if (n > 0)
-            keys = decoder_.feed({buf, static_cast<std::size_t>(n)}, tty::now_ms());
-        else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-            throw ProgramExit{1};  // the terminal is gone
-    } else if (ready > 0) {
+    if (ready > 0 && (pfd.revents & POLLIN) == 0) {
         // The terminal went away (hang-up without SIGHUP): nobody can answer any more.
         throw ProgramExit{1};
-    } else {
-        keys = decoder_.timeout(tty::now_ms());
     }
+    std::vector<std::string> keys = ready > 0 ? read_one_key() : decoder_.timeout(tty::now_ms());
     for (std::string& k : keys) keys_.push_back(std::move(k));
+}
+
+// Reads byte by byte up to the end of one key, so that keys typed ahead stay in the terminal's
+// queue and reach the next program when this one hands over.
+std::vector<std::string> TerminalBackend::read_one_key() {
+    std::vector<std::string> keys;
+    for (;;) {
+        char byte = 0;
+        ssize_t n = ::read(in_fd, &byte, 1);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return keys;
+        if (n <= 0) throw ProgramExit{1};  // the terminal is gone
+        keys = decoder_.feed({&byte, 1}, tty::now_ms());
+        pollfd more{in_fd, POLLIN, 0};
+        if (!keys.empty() || ::poll(&more, 1, 0) <= 0) return keys;
+    }
 }
 
 std::string TerminalBackend::poll_key() {

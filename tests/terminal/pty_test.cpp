@@ -253,13 +253,14 @@ TEST_F(TerminalOnPty, LoneEscAfterTheWaitAndSequencesInPieces) {
 TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
     PtyProgram p("terminal_echo", dir_);
     p.read_until("KEY ECHO");
-    p.type("\x0e");  // Ctrl-N: the echo program starts itself anew
-    std::string between = p.read_until("KEY ECHO");
-    EXPECT_NE(between.find("KEY ECHO"), std::string::npos);
-    EXPECT_EQ(between.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(between);
+    // Ctrl-N: the echo program starts itself anew; the key typed ahead reaches the new one.
+    p.type("\x0e\x1bOP");
+    std::string after = p.read_until("KEY 1 = 0,59");
+    EXPECT_NE(after.find("KEY ECHO"), std::string::npos);
+    EXPECT_EQ(after.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(after);
     p.type("a");
-    std::string after = p.read_until("KEY 1 = 97");
-    EXPECT_NE(after.find("KEY 1 = 97"), std::string::npos) << testing::PrintToString(after);
+    after = p.read_until("2 = 97");
+    EXPECT_NE(after.find("2 = 97"), std::string::npos) << testing::PrintToString(after);
     p.type("\x18");
     std::string end = p.read_until_quiet(200ms);
     EXPECT_EQ(p.wait_exit(), 0);
