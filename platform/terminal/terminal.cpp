@@ -97,6 +97,10 @@ void TerminalBackend::send(std::string_view bytes) {
 }
 
 void TerminalBackend::present(const Screen& screen) {
+    if (tty::take_continued()) {
+        image_shown_ = false;  // giving the terminal back deleted it
+        resume();
+    }
     if (tty::take_resize()) {
         size_ = tty::size_of(out_fd);
         painter_.invalidate();
@@ -237,7 +241,8 @@ void TerminalBackend::suspend() {
     tty::release_settings();
 }
 
-// After a command: it may have left the alternate screen or drawn on it, so draw everything.
+// After a command (or a stop): it may have left the alternate screen or drawn on it, so draw
+// everything.
 void TerminalBackend::resume() {
     tty::raw_again();
     send(enter_sequence);

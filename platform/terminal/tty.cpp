@@ -32,6 +32,7 @@ struct Saved {
 };
 Saved saved;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
 
 constexpr std::array fatal_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                       SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -95,6 +96,19 @@ void on_resize(int) {
     resized = 1;
 }
 
+// Stopped from outside (kill -TSTP): the terminal goes back to the shell while the program
+// sleeps; SIGCONT (also after a SIGSTOP) tells the program to take it over again.
+void on_stop(int) {
+    int kept = errno;
+    restore_now();
+    std::raise(SIGSTOP);
+    errno = kept;
+}
+
+void on_continue(int) {
+    continued = 1;
+}
+
 void install_handlers() {
     if (saved.handlers_installed) return;
     saved.handlers_installed = true;
@@ -110,6 +124,10 @@ void install_handlers() {
     act.sa_handler = on_resize;
     act.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &act, nullptr);
+    act.sa_handler = on_continue;
+    sigaction(SIGCONT, &act, nullptr);
+    act.sa_handler = on_stop;
+    sigaction(SIGTSTP, &act, nullptr);
     std::atexit(restore_now);
 }
 
@@ -183,6 +201,12 @@ bool write_all(int fd, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+bool take_continued() {
+    if (!continued) return false;
+    continued = 0;
     return true;
 }
 

@@ -3,10 +3,11 @@
 // `take_over` saves the terminal's settings, switches to raw mode and installs handlers so that
 // the terminal is given back as it was on a normal end, on `exit`, on SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT and on the fatal signals (each handler restores and re-raises the signal, so the
-// program still dies of it). The saved settings and the bytes that undo our changes live in
-// this file's own static storage because a signal handler can reach nothing else. While the
-// screen is ours, what the program writes to standard error (a fatal error's message) is held
-// back and shown after the screen was given back, where the user can read it.
+// program still dies of it), and while the program is stopped by SIGTSTP. The saved settings and
+// the bytes that undo our changes live in this file's own static storage because a signal handler
+// can reach nothing else. While the screen is ours, what the program writes to standard error (a
+// fatal error's message) is held back and shown after the screen was given back, where the user can
+// read it.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ bool write_all(int fd, std::string_view bytes);
 
 // True once after each SIGWINCH.
 bool take_resize();
+// True once after each SIGCONT: the program was stopped and must take the terminal over again.
+bool take_continued();
 
 struct Size {
     int columns = 0, rows = 0;

@@ -392,6 +392,31 @@ TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
     }
 }
 
+// Stopped from outside, the program gives the terminal back; continued, it takes it over again.
+TEST_F(TerminalInTmux, StopAndContinue) {
+    Tmux t;
+    t.start("stty -g > before; " + program_command("terminal_frame", "", "stty -g > after;"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+        << t.last_screen();
+    pid_t program = child_of(std::stoi(t.query("#{pane_pid}")));
+    ASSERT_GT(program, 0);
+    kill(program, SIGTSTP);
+    EXPECT_TRUE(t.wait_for([&](const Rows&) { return t.query("#{alternate_on}") == "0"; }));
+    EXPECT_EQ(t.query("#{cursor_flag}"), "1");
+    kill(program, SIGCONT);
+    EXPECT_TRUE(t.wait_for([&](const Rows& x) {
+        return t.query("#{alternate_on}") == "1" && text_at(x, 2, 31, 19) == U"TERMINAL FRAME TEST";
+    })) << t.last_screen();
+    t.literal("k");  // raw mode again: the key reaches the field at once
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 10, 26, 2) == U"k█"; }))
+        << t.last_screen();
+    t.keys({"F2"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
+        << t.last_screen();
+    ASSERT_TRUE(t.wait_for([&](const Rows&) { return !read_text(dir_ + "/after").empty(); }));
+    EXPECT_EQ(read_text(dir_ + "/after"), read_text(dir_ + "/before"));
+}
+
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
     Tmux t;
     t.start(program_command("terminal_frame", "TERM=dumb"), dir_);
