@@ -61,4 +61,10 @@ void put_text(Bytes& rec, std::size_t offset, std::size_t width, std::string_vie
         set_byte(rec, offset + i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ');
 }
 
+Bytes sized_record(const Bytes& raw, std::size_t length) {
+    Bytes rec = raw;
+    rec.resize(length, ' ');
+    return rec;
+}
+
 }  // namespace tvx

@@ -10,12 +10,6 @@
 namespace tvx {
 namespace {
 
-Bytes sized(const Bytes& raw, std::size_t length) {
-    Bytes rec = raw;
-    rec.resize(length, ' ');
-    return rec;
-}
-
 int clamp_count(int value, int low, int high) {
     return std::clamp(value, low, high);
 }
@@ -88,7 +82,7 @@ LibraryRecord decode_library_record(std::span<const std::uint8_t> record) {
 }
 
 Bytes encode_library_record(const LibraryRecord& r) {
-    Bytes rec = sized(r.raw, LibraryRecord::length);
+    Bytes rec = sized_record(r.raw, LibraryRecord::length);
     put_text(rec, 0, 3, r.Status);
     put_text(rec, 3, 16, r.ProductText);
     put_text(rec, 19, 8, r.IdentificationText);
@@ -125,7 +119,7 @@ CharacteristicRecord decode_characteristic_record(std::span<const std::uint8_t> 
 }
 
 Bytes encode_characteristic_record(const CharacteristicRecord& r) {
-    Bytes rec = sized(r.raw, CharacteristicRecord::length);
+    Bytes rec = sized_record(r.raw, CharacteristicRecord::length);
     put_text(rec, 0, 15, r.CharName);
     put_text(rec, 15, 10, r.CharDescription);
     put_f32(rec, 25, r.Nominal);
@@ -157,7 +151,7 @@ StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record) {
 }
 
 Bytes encode_study_header(const StudyHeaderRecord& r, int char_count) {
-    Bytes rec = sized(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    Bytes rec = sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
     put_text(rec, 0, 10, r.StudyAttribute1);
     put_text(rec, 10, 10, r.StudyAttribute2);
     put_text(rec, 20, 10, r.StudyAttribute3);
@@ -185,7 +179,7 @@ SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count,
 }
 
 Bytes encode_sample(const SampleRecord& r, int char_count, int sample_size) {
-    Bytes rec = sized(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    Bytes rec = sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
     put_text(rec, 0, 10, r.Date);
     put_text(rec, 10, 5, r.Time);
     put_text(rec, 15, 20, r.Remark);

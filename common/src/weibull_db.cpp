@@ -13,12 +13,6 @@
 namespace tvx {
 namespace {
 
-Bytes sized(const Bytes& raw, std::size_t length) {
-    Bytes rec = raw;
-    rec.resize(length, ' ');
-    return rec;
-}
-
 std::size_t entry_offset(Layout layout, int study) {
     std::size_t size = layout == Layout::current ? 13 : 12;
     return 28 + size * static_cast<std::size_t>(study - 1);
@@ -43,7 +37,7 @@ LibraryHeader decode_library_header(const Bytes& record1) {
 }
 
 Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw) {
-    Bytes rec = sized(raw, library_record_length);
+    Bytes rec = sized_record(raw, library_record_length);
     put_count(rec, 0, header.PartCount);
     rec[2] = static_cast<std::uint8_t>(header.FormatLetter);
     return rec;
@@ -96,7 +90,7 @@ bool set_study_size(Bytes& record, Layout layout, int study, int size) {
 }
 
 Bytes encode_part(const PartRecord& part, Layout layout) {
-    Bytes rec = sized(part.raw, library_record_length);
+    Bytes rec = sized_record(part.raw, library_record_length);
     put_text(rec, 0, 16, part.PartNumber);
     put_text(rec, 16, 10, part.CharTested);
     put_count(rec, 26, part.PartStudyCount);
@@ -137,7 +131,7 @@ StudyValues decode_study(const Bytes& record2, const std::vector<Bytes>& pages, 
 
 StudyRecords encode_study(const StudyValues& values, Layout layout) {
     StudyRecords out;
-    out.record2 = sized(values.record2, study_record_length);
+    out.record2 = sized_record(values.record2, study_record_length);
     int n = std::min<int>(static_cast<int>(values.TestValue.size()), study_capacity_of(layout));
     put_count(out.record2, 38, n);
     auto state = [&](int i) -> std::string_view {
@@ -157,7 +151,7 @@ StudyRecords encode_study(const StudyValues& values, Layout layout) {
     for (int m = 0; m < page_count(n); ++m) {
         auto index = static_cast<std::size_t>(m);
         Bytes page = index < values.pages.size() ? values.pages[index] : Bytes{};
-        page = sized(page, study_record_length);
+        page = sized_record(page, study_record_length);
         for (int j = 1; j <= values_per_page; ++j) {
             int i = values_per_page * m + j;
             if (i > n) break;

@@ -24,4 +24,7 @@ void put_f32(Bytes& rec, std::size_t offset, float value);
 // with zero bytes as far as the field reaches.
 void put_text(Bytes& rec, std::size_t offset, std::size_t width, std::string_view text);
 
+// A copy of a record's bytes cut or padded with blanks to `length`, ready to be filled in.
+Bytes sized_record(const Bytes& raw, std::size_t length);
+
 }  // namespace tvx
