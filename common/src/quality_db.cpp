@@ -151,7 +151,8 @@ StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record) {
 }
 
 Bytes encode_study_header(const StudyHeaderRecord& r, int char_count) {
-    Bytes rec = sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    Bytes rec =
+        sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
     put_text(rec, 0, 10, r.StudyAttribute1);
     put_text(rec, 10, 10, r.StudyAttribute2);
     put_text(rec, 20, 10, r.StudyAttribute3);
@@ -179,7 +180,8 @@ SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count,
 }
 
 Bytes encode_sample(const SampleRecord& r, int char_count, int sample_size) {
-    Bytes rec = sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
+    Bytes rec =
+        sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
     put_text(rec, 0, 10, r.Date);
     put_text(rec, 10, 5, r.Time);
     put_text(rec, 15, 20, r.Remark);
