@@ -142,8 +142,8 @@ void set_raw() {
     t.c_cflag |= CS8;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    // Ctrl-Z and Ctrl-\ arrive as keys: a stopped program would leave the terminal raw.
-    t.c_cc[VSUSP] = _POSIX_VDISABLE;
+    // Ctrl-Z stops the program as usual (the terminal goes back meanwhile); Ctrl-\ arrives as
+    // a key rather than ending the program with a core dump.
     t.c_cc[VQUIT] = _POSIX_VDISABLE;
     if (tcsetattr(saved.in_fd, TCSADRAIN, &t) == 0) saved.raw = 1;
 }

@@ -392,15 +392,9 @@ TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
     }
 }
 
-// Stopped from outside, the program gives the terminal back; continued, it takes it over again.
-TEST_F(TerminalInTmux, StopAndContinue) {
-    Tmux t;
-    t.start("stty -g > before; " + program_command("terminal_frame", "", "stty -g > after;"), dir_);
-    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
-        << t.last_screen();
-    pid_t program = child_of(std::stoi(t.query("#{pane_pid}")));
-    ASSERT_GT(program, 0);
-    kill(program, SIGTSTP);
+// Waits for the stopped program to give the terminal back, continues it and checks that it
+// took the terminal over again; then ends it.
+void stop_and_continue(Tmux& t, pid_t program, const std::string& dir) {
     EXPECT_TRUE(t.wait_for([&](const Rows&) { return t.query("#{alternate_on}") == "0"; }));
     EXPECT_EQ(t.query("#{cursor_flag}"), "1");
     kill(program, SIGCONT);
@@ -413,8 +407,28 @@ TEST_F(TerminalInTmux, StopAndContinue) {
     t.keys({"F2"});
     ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
         << t.last_screen();
-    ASSERT_TRUE(t.wait_for([&](const Rows&) { return !read_text(dir_ + "/after").empty(); }));
-    EXPECT_EQ(read_text(dir_ + "/after"), read_text(dir_ + "/before"));
+    ASSERT_TRUE(t.wait_for([&](const Rows&) { return !read_text(dir + "/after").empty(); }));
+    EXPECT_EQ(read_text(dir + "/after"), read_text(dir + "/before"));
+}
+
+// Stopped by Ctrl-Z or from outside, the program gives the terminal back; continued, it takes
+// it over again.
+TEST_F(TerminalInTmux, StopAndContinue) {
+    for (bool by_key : {true, false}) {
+        Tmux t;
+        fs::remove(dir_ + "/after");
+        t.start("stty -g > before; " + program_command("terminal_frame", "", "stty -g > after;"),
+                dir_);
+        ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
+            << t.last_screen();
+        pid_t program = child_of(std::stoi(t.query("#{pane_pid}")));
+        ASSERT_GT(program, 0);
+        if (by_key)
+            t.keys({"C-z"});
+        else
+            kill(program, SIGTSTP);
+        stop_and_continue(t, program, dir_);
+    }
 }
 
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
