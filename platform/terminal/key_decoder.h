@@ -1,7 +1,7 @@
 // Turns the bytes a terminal sends into the PC's key codes.
 //
 // Flow: bytes read from the terminal → `feed` (with the time they arrived) → complete keys come
-// out as "" one byte or "\0" + scan code; a lone Esc waits in the decoder until `timeout` is
+// out as one byte or as "\0" + scan code; a lone Esc waits in the decoder until `timeout` is
 // called 25 ms after it arrived with no further byte. Escape sequences are cut out whole by
 // their syntax (CSI, SS3, the Linux console's "ESC [ [ x", string sequences ended by ST) and
 // then looked up in `key_sequences`; a sequence that is not there is dropped whole, so its bytes
