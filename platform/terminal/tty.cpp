@@ -177,7 +177,7 @@ void release_settings() {
 
 void set_leave_extra(std::string_view extra) {
     std::size_t n = std::min(extra.size(), saved.leave.size() - leave_sequence.size());
-    std::memcpy(saved.leave.data(), extra.data(), n);
+    if (n > 0) std::memcpy(saved.leave.data(), extra.data(), n);
     std::memcpy(saved.leave.data() + n, leave_sequence.data(), leave_sequence.size());
     saved.leave_len = n + leave_sequence.size();
 }
