@@ -66,7 +66,7 @@ void Painter::move_to(std::string& out, int row, int col) {
 std::string Painter::paint(const View& wanted) {
     std::string out;
     if (!valid_) {
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        out += clear_ ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H";
         colours_ = -1;
         row_ = col_ = 1;
         // Nothing the view can hold, so every cell is sent.

@@ -2,6 +2,9 @@
 // show: only the cells that changed, each reached by CUP, coloured by SGR when the colours
 // differ from the last ones sent, then the cursor (DECTCEM, DECSCUSR). After `invalidate` the
 // terminal is assumed to show anything, so the next paint clears it (ED) and sends every cell.
+// The first paint sends every cell without clearing: the screen was just entered (and so is
+// empty) or shows the last screen of the program that handed over, which is drawn over without
+// a blank screen in between.
 #pragma once
 
 #include <optional>
@@ -32,6 +35,7 @@ class Painter {
     // Forget what the terminal shows (after a resize, a command, an image or a message).
     void invalidate() {
         valid_ = false;
+        clear_ = true;
         cursor_visible_.reset();
         cursor_shape_.reset();
     }
@@ -41,6 +45,7 @@ class Painter {
     CursorStyle style_;
     View shown_;
     bool valid_ = false;
+    bool clear_ = false;
     int colours_ = -1;       // fg * 16 + bg last sent, -1 unknown
     int row_ = 0, col_ = 0;  // where the terminal's cursor is, 0 unknown
     std::optional<bool> cursor_visible_;

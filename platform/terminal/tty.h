@@ -22,7 +22,8 @@ namespace pc::term::tty {
 inline constexpr std::string_view leave_sequence = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 
 // Saves the settings of terminal `in_fd`, puts it in raw mode (no echo, no line editing; Ctrl-C
-// still interrupts, Ctrl-Z still stops) and installs the handlers. `out_fd` is where screen output goes.
+// still interrupts, Ctrl-Z still stops) and installs the handlers. `out_fd` is where screen output
+// goes.
 void take_over(int in_fd, int out_fd);
 // Raw mode again after `release_settings`.
 void raw_again();

@@ -258,6 +258,7 @@ TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
     std::string after = p.read_until("KEY 1 = 0,59");
     EXPECT_NE(after.find("KEY ECHO"), std::string::npos);
     EXPECT_EQ(after.find("\x1b[?1049l"), std::string::npos) << testing::PrintToString(after);
+    EXPECT_EQ(after.find("\x1b[2J"), std::string::npos);  // drawn over, not blanked first
     p.type("a");
     after = p.read_until("2 = 97");
     EXPECT_NE(after.find("2 = 97"), std::string::npos) << testing::PrintToString(after);

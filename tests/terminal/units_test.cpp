@@ -300,7 +300,8 @@ TEST(Painter, SendsOnlyTheCellsThatChanged) {
     v.cursor_row = 5;
     v.cursor_col = 10;
     std::string first = p.paint(v);
-    EXPECT_TRUE(first.starts_with("\x1b[0m\x1b[H\x1b[2J"));
+    EXPECT_TRUE(first.starts_with("\x1b[0m\x1b[H\x1b[0;37;40m     "));  // drawn over, not cleared
+    EXPECT_EQ(first.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(first.find("\x1b[5;10H\x1b[3 q\x1b[?25h"), std::string::npos);
     EXPECT_EQ(p.paint(v), "");
 
