@@ -57,6 +57,8 @@ class TerminalBackend final : public Backend {
         tty::take_over(in_fd, out_fd);
         tty::set_leave_extra(cursor_reset(cursor_style_));
         tty::write_all(out_fd, enter_sequence);
+        // The Linux console has no alternate screen: the shell's text must be cleared away.
+        if (kind.linux_console) painter_.invalidate();
         size_ = tty::size_of(out_fd);
     }
     ~TerminalBackend() override { tty::give_back(); }
