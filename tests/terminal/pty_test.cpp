@@ -28,14 +28,15 @@ using Clock = std::chrono::steady_clock;
 // A program of the build running on a pseudo-terminal of 100 x 30.
 class PtyProgram {
   public:
-    PtyProgram(const std::string& program, const std::string& dir) {
+    PtyProgram(const std::string& program, const std::string& dir,
+               const char* term = "xterm-256color") {
         winsize ws{};
         ws.ws_col = 100;
         ws.ws_row = 30;
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(126);
-            setenv("TERM", "xterm-256color", 1);
+            setenv("TERM", term, 1);
             setenv("LC_ALL", "C.UTF-8", 1);
             setenv("TALVEX_DISPLAY", "terminal", 1);
             setenv("TALVEX_PATH", TALVEX_BIN_DIR, 1);
@@ -247,6 +248,22 @@ TEST_F(TerminalOnPty, LoneEscAfterTheWaitAndSequencesInPieces) {
     EXPECT_NE(key.find("2 = 0,115"), std::string::npos) << testing::PrintToString(key);
     p.type("\x18");
     EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// The Linux console: no alternate screen (so the shell's text is cleared), 16 colours, its own
+// cursor shapes.
+TEST_F(TerminalOnPty, LinuxConsole) {
+    PtyProgram p("terminal_frame", dir_, "linux");
+    std::string first = p.read_until("TERMINAL FRAME TEST");
+    first += p.read_until_quiet(100ms);
+    EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[0;97;44m"), std::string::npos);
+    EXPECT_NE(first.find("\x1b[?2c"), std::string::npos);
+    EXPECT_EQ(first.find(" q"), std::string::npos);
+    p.type("\x1b[[B");  // F2 as the console sends it
+    std::string last = p.read_until_quiet(200ms);
+    EXPECT_EQ(p.wait_exit(), 0);
+    EXPECT_NE(last.find("\x1b[?0c"), std::string::npos);
 }
 
 // One program handing over to the next never shows the shell's screen in between.
