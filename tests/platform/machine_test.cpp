@@ -189,7 +189,9 @@ TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
         {"<Enter><NoSuchKeyName>", "\"<NoSuchKeyName>\" at byte 8"},
         {"a<F1", "\"<F1\" at byte 2"},
         {"ab\xff", "not UTF-8 at byte 3"},
-        {"a\xe2\x82\xac" "b", "code page 437 form at byte 2"},
+        {"a\xe2\x82\xac"
+         "b",
+         "code page 437 form at byte 2"},
     };
     for (const auto& [keys, message] : cases) {
         auto r = run(keys);

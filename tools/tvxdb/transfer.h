@@ -2,7 +2,8 @@
 //
 // Quality study CSV: header "sample,date,time,remark" then, for each characteristic c, "cC flag"
 // and "cC x1" ... "cC xN" (N = the product's sample size); one row per sample. Flag "T" needs at
-// least one measurement (an empty one is a missing reading); any other flag has none. Weibull study CSV: header "value,state"; one row per value.
+// least one measurement (an empty one is a missing reading); any other flag has none. Weibull study
+// CSV: header "value,state"; one row per value.
 //
 // Import checks every row before anything is written; one bad row refuses the whole file with
 // its row and line number. The study must be empty (or absent) unless appending.

@@ -23,7 +23,7 @@ class Screen;
 struct Settings;
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual void present(const Screen& screen) = 0;
     virtual std::string poll_key() = 0;

@@ -28,7 +28,7 @@ std::string translate_path(const std::string& dos_path, const Settings& settings
 std::string resolve_path(const std::string& dos_path, const Settings& settings);
 
 class RecordFile {
-public:
+  public:
     RecordFile(int fd, int record_length, std::string host_path, Faults& faults);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -44,7 +44,7 @@ public:
     int fd() const { return fd_; }
     const std::string& host_path() const { return host_path_; }
 
-private:
+  private:
     int fd_;
     int record_length_;
     std::string host_path_;
@@ -57,19 +57,19 @@ private:
 // item runs to the next comma or line end (its trailing blanks removed). CR LF, CR or LF end a
 // line. Reading past the end is error 62.
 class TextInput {
-public:
+  public:
     TextInput(int fd, std::string host_path, Faults& faults);
     ~TextInput();
     TextInput(const TextInput&) = delete;
     TextInput& operator=(const TextInput&) = delete;
 
     std::string read_item();
-    std::string read_line();        // without its line end
-    std::uint8_t read_char();       // one byte, line ends included
-    bool eof();                     // no byte left
+    std::string read_line();   // without its line end
+    std::uint8_t read_char();  // one byte, line ends included
+    bool eof();                // no byte left
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
     std::string host_path_;
     Faults& faults_;
@@ -82,7 +82,7 @@ private:
 
 // Sequential text output; every line ends with CR LF.
 class TextOutput {
-public:
+  public:
     TextOutput(int fd, std::string host_path, Faults& faults);
     ~TextOutput();
     TextOutput(const TextOutput&) = delete;
@@ -92,7 +92,7 @@ public:
     void write(std::string_view text);       // no line end
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_;
     std::string host_path_;
     Faults& faults_;
@@ -100,14 +100,14 @@ private:
 
 // File numbers 1 to 15, as the programs use them.
 class Disk {
-public:
+  public:
     Disk(const Settings& settings, Faults& faults);
     ~Disk();
 
     // Random access: opens (creating a missing file empty) as file `number`.
     RecordFile& open_random(int number, const std::string& dos_path, int record_length);
-    TextInput& open_input(int number, const std::string& dos_path);   // 53 when missing
-    TextOutput& open_output(int number, const std::string& dos_path); // created or emptied
+    TextInput& open_input(int number, const std::string& dos_path);    // 53 when missing
+    TextOutput& open_output(int number, const std::string& dos_path);  // created or emptied
     TextOutput& open_append(int number, const std::string& dos_path);
     void close(int number);
     void close_all();
@@ -116,9 +116,9 @@ public:
     TextInput& input(int number);
     TextOutput& output(int number);
 
-    void remove(const std::string& dos_path);       // KILL
-    void make_dir(const std::string& dos_path);     // MKDIR: 75 when it exists
-    void remove_dir(const std::string& dos_path);   // RMDIR
+    void remove(const std::string& dos_path);      // KILL
+    void make_dir(const std::string& dos_path);    // MKDIR: 75 when it exists
+    void remove_dir(const std::string& dos_path);  // RMDIR
 
     // A random file adopted from a chained start (descriptor inherited from the caller).
     void adopt_random(int number, int fd, int record_length, const std::string& host_path);
@@ -127,7 +127,7 @@ public:
 
     std::string host_path(const std::string& dos_path) const;  // resolve_path
 
-private:
+  private:
     struct Slot;
     const Settings& settings_;
     Faults& faults_;

@@ -12,14 +12,14 @@ enum class FaultOp { open, read, write, mkdir, rmdir, remove, print, exec, comma
 inline constexpr int fault_op_count = 9;
 
 class Faults {
-public:
+  public:
     Faults() = default;
     // Throws std::invalid_argument naming TALVEX_FAULTS and the bad entry.
     static Faults parse(const std::string& spec);
     // Counts one operation of `op`; throws pc::Failure when it is one that must fail.
     void count(FaultOp op);
 
-private:
+  private:
     struct Rule {
         FaultOp op;
         int number;

@@ -11,12 +11,12 @@
 namespace pc {
 
 struct Font {
-    int height = 0;                                // 8 or 14
+    int height = 0;                                        // 8 or 14
     std::array<std::array<std::uint8_t, 16>, 256> rows{};  // rows[ch][y], bit 7 = leftmost
 };
 
 class Fonts {
-public:
+  public:
     // Loads both fonts from `dir` (default /usr/share/consolefonts). Throws std::runtime_error
     // with a message naming the missing file and the console-data package.
     static Fonts load(const std::string& dir = "/usr/share/consolefonts");
@@ -24,7 +24,7 @@ public:
     const Font& font14() const { return font14_; }
     const Font& for_height(int h) const { return h == 8 ? font8_ : font14_; }
 
-private:
+  private:
     Font font8_, font14_;
 };
 

@@ -22,7 +22,9 @@ inline constexpr int home = 71, up = 72, pgup = 73, left = 75, right = 77, end =
 inline constexpr char enter = 13, esc = 27, backspace = 8, tab = 9;
 }  // namespace key
 
-inline std::string extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
+inline std::string extended(int scan) {
+    return std::string{'\0', static_cast<char>(scan)};
+}
 
 // The BIOS keyboard flag byte: bit 4 Scroll Lock, 5 Num Lock, 6 Caps Lock, 7 Insert.
 struct LockState {
@@ -31,7 +33,7 @@ struct LockState {
 };
 
 class Keyboard {
-public:
+  public:
     Keyboard(Backend& backend, const Screen& screen) : backend_(backend), screen_(screen) {}
 
     // Returns "" when no key is waiting (after a short wait inside the backend), one byte for an
@@ -44,7 +46,7 @@ public:
     LockState locks() const { return locks_; }
     void set_locks(LockState s) { locks_ = s; }
 
-private:
+  private:
     Backend& backend_;
     const Screen& screen_;
     LockState locks_;
