@@ -425,6 +425,12 @@ void Disk::remove(const std::string& dos_path) {
     if (::unlink(path.c_str()) != 0) fail_from_errno(Operation::remove, path);
 }
 
+void Disk::rename(const std::string& from_dos_path, const std::string& to_dos_path) {
+    std::string from = resolve_path(from_dos_path, settings_);
+    std::string to = resolve_path(to_dos_path, settings_);
+    if (::rename(from.c_str(), to.c_str()) != 0) fail_from_errno(Operation::write, to);
+}
+
 void Disk::make_dir(const std::string& dos_path) {
     faults_.count(FaultOp::mkdir);
     std::string path = resolve_path(dos_path, settings_);

@@ -218,6 +218,17 @@ TEST_F(ConfigFile, InjectedDeviceFailureIsRepeatedAfterF10) {
     EXPECT_EQ(c.HeadingText, "HEAD");
 }
 
+TEST_F(ConfigFile, FailedWriteKeepsTheOldFile) {
+    const std::string old = "\"C:\\OLD\\\",\"C\",\"HEAD\"\r\n";
+    write("WBL.CNF", old);
+    pc::Settings settings;
+    settings.faults = "write=61@1";  // the disk is full when the line is written
+    FakeMachine m({}, settings);
+    EXPECT_EQ(number_of([&] { tvx::write_wbl_cnf(*m.machine, {"D:\\", "C", "HEAD"}); }), 61);
+    EXPECT_EQ(file("WBL.CNF"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
 TEST(ConfigScreen, DisplayTypesPrepareTheScreen) {
     FakeMachine m({});
     tvx::prepare_screen(*m.machine, "C");

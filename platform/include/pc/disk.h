@@ -116,7 +116,10 @@ class Disk {
     TextInput& input(int number);
     TextOutput& output(int number);
 
-    void remove(const std::string& dos_path);      // KILL
+    void remove(const std::string& dos_path);  // KILL
+    // NAME ... AS: replaces `to` when it exists. Not an operation of its own for fault
+    // injection: it only ever follows the writes that made `from`.
+    void rename(const std::string& from_dos_path, const std::string& to_dos_path);
     void make_dir(const std::string& dos_path);    // MKDIR: 75 when it exists
     void remove_dir(const std::string& dos_path);  // RMDIR
 
