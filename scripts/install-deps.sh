@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake clang libclang-rt-14-dev clang-format
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libsdl2-dev
+  libpng-dev zlib1g-dev
   console-data tmux hyperfine
 )
 # The DIF interchange tests read and write files with a real spreadsheet program.

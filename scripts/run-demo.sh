@@ -15,6 +15,7 @@ wanted=(tvxdb HUB-MAIN KX-MAN KX-ENT KX-OPER CTL-MAN MVG-MAN WEIBULL PP
         SHORTRUN MULTCHRT GAUGEIMP PLOTPRN LIFEMENU LIFEPLOT LIFEXCHG)
 
 if [ "${TALVEX_SKIP_BUILD:-}" != 1 ]; then
+  "$root/scripts/install-deps.sh" >&2
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
   # "... NAME" (Makefiles) or "NAME: phony" (Ninja)
   known=$(cmake --build "$build" --target help | sed -E 's/^(\.\.\. )?([^ :]+).*/\2/')
