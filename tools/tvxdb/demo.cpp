@@ -4,6 +4,7 @@
 // characteristic carries stored control limits, so those points sit exactly where intended).
 #include "demo.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -475,12 +476,20 @@ struct WeibullPlan {
 tvx::StudyValues weibull_values(const WeibullPlan& plan, Random& random) {
     tvx::StudyValues s;
     s.record2 = new_weibull_header("LIFE TEST", "RIG 2");
+    std::vector<std::pair<float, char>> rows;
     for (int k = 0; k < plan.size; ++k) {
         const double life = plan.eta * std::pow(-std::log(random.uniform()), 1.0 / plan.beta);
         const bool suspended = random.uniform() < plan.censor_share;
         const double age = suspended ? life * (0.3 + 0.6 * random.uniform()) : life;
-        s.TestValue.push_back(rounded(std::max(age, 1.0), plan.decimals));
-        s.ValueState.push_back(suspended ? 'C' : 'F');
+        rows.push_back({rounded(std::max(age, 1.0), plan.decimals), suspended ? 'C' : 'F'});
+    }
+    // Test logs list items in the order they came off test, youngest age first; the plot
+    // program ranks values in stored order, so the demo studies are stored the same way.
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [age, state] : rows) {
+        s.TestValue.push_back(age);
+        s.ValueState.push_back(state);
     }
     return s;
 }
