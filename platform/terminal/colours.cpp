@@ -2,11 +2,24 @@
 
 #include <cctype>
 
+#include "pc/screen.h"
+
 namespace pc::term {
+
+namespace {
+
+std::string rgb_text(int pc) {
+    const Rgb c = pc_colours()[static_cast<std::size_t>(pc)];
+    return std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+}
+
+}  // namespace
 
 std::string sgr(int fg, int bg, ColourLevel level) {
     fg &= 15;
     bg &= 7;
+    if (level == ColourLevel::direct)
+        return "\x1b[0;38;2;" + rgb_text(fg) + ";48;2;" + rgb_text(bg) + "m";
     if (level == ColourLevel::indexed256) {
         return "\x1b[0;38;5;" + std::to_string(indexed_colours[fg]) + ";48;5;" +
                std::to_string(indexed_colours[bg]) + "m";

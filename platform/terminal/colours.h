@@ -6,7 +6,8 @@
 
 namespace pc::term {
 
-enum class ColourLevel { ansi16, indexed256 };
+// direct: 24-bit colour (COLORTERM truecolor or 24bit), the PC's exact RGB values.
+enum class ColourLevel { ansi16, indexed256, direct };
 
 // What the environment says about the terminal (TERM, COLORTERM, the locale, TMUX).
 struct TerminalKind {
@@ -43,7 +44,11 @@ TerminalKind terminal_kind(Getenv get) {
     std::string term = get("TERM");
     kind.usable = !term.empty() && term != "dumb";
     bool many = term.ends_with("-256color") || term == "xterm-kitty" || !get("COLORTERM").empty();
-    kind.colours = many ? ColourLevel::indexed256 : ColourLevel::ansi16;
+    std::string colorterm = get("COLORTERM");
+    if (colorterm == "truecolor" || colorterm == "24bit")
+        kind.colours = ColourLevel::direct;
+    else
+        kind.colours = many ? ColourLevel::indexed256 : ColourLevel::ansi16;
     kind.utf8 = locale_is_utf8(get("LC_ALL"), get("LC_CTYPE"), get("LANG"));
     kind.tmux = !get("TMUX").empty();
     kind.linux_console = term.starts_with("linux");

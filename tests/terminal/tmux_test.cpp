@@ -83,7 +83,8 @@ class Tmux {
   public:
     Tmux() : socket_("talvex-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
         setenv("LC_ALL", "C.UTF-8", 1);
-        unsetenv("TMUX");  // tests run from inside tmux start a server of their own
+        unsetenv("TMUX");       // tests run from inside tmux start a server of their own
+        unsetenv("COLORTERM");  // the colour tests choose the level through TERM alone
     }
     ~Tmux() { tmux({"kill-server"}, false); }
 

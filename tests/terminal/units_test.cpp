@@ -175,6 +175,12 @@ TEST(Colours, PcColoursOnTheIndexedPalette) {
     EXPECT_EQ(sgr(0, 9, ColourLevel::indexed256), "\x1b[0;38;5;16;48;5;19m");
 }
 
+TEST(Colours, PcColoursExactlyOnDirectColour) {
+    // Brown is AA5500 and the bright background 9 shows as blue 0000AA.
+    EXPECT_EQ(sgr(6, 9, ColourLevel::direct), "\x1b[0;38;2;170;85;0;48;2;0;0;170m");
+    EXPECT_EQ(sgr(15, 0, ColourLevel::direct), "\x1b[0;38;2;255;255;255;48;2;0;0;0m");
+}
+
 TEST(Colours, TerminalKindFromTheEnvironment) {
     struct Case {
         std::map<std::string, std::string> env;
@@ -187,7 +193,9 @@ TEST(Colours, TerminalKindFromTheEnvironment) {
         {{{"TERM", "dumb"}}, false, ColourLevel::ansi16, false},
         {{{"TERM", "linux"}, {"LANG", "en_US.UTF-8"}}, true, ColourLevel::ansi16, true},
         {{{"TERM", "xterm"}}, true, ColourLevel::ansi16, false},
-        {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, true, ColourLevel::indexed256, false},
+        {{{"TERM", "xterm"}, {"COLORTERM", "truecolor"}}, true, ColourLevel::direct, false},
+        {{{"TERM", "xterm-256color"}, {"COLORTERM", "24bit"}}, true, ColourLevel::direct, false},
+        {{{"TERM", "xterm"}, {"COLORTERM", "yes"}}, true, ColourLevel::indexed256, false},
         {{{"TERM", "tmux-256color"}, {"LC_CTYPE", "C.utf8"}}, true, ColourLevel::indexed256, true},
         {{{"TERM", "xterm-kitty"}}, true, ColourLevel::indexed256, false},
         {{{"TERM", "xterm"}, {"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}},
