@@ -61,11 +61,20 @@ HandOff take_handoff(const std::string& path) {
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument("TALVEX_HANDOFF=\"" + path + "\": " + e.what());
     }
-    for (const auto& f : block.files)
+    for (const auto& f : block.files) {
+        // A record file is a regular file; the standard streams (the key script, the
+        // transcript) must never be taken over as one.
+        struct stat st {};
+        const char* why = nullptr;
         if (::fcntl(f[1], F_GETFD) < 0)
+            why = " is not open";
+        else if (f[1] <= STDERR_FILENO || ::fstat(f[1], &st) != 0 || !S_ISREG(st.st_mode))
+            why = " is not an open record file";
+        if (why != nullptr)
             throw std::invalid_argument("TALVEX_HANDOFF=\"" + path + "\": descriptor " +
                                         std::to_string(f[1]) + " of file " + std::to_string(f[0]) +
-                                        " is not open");
+                                        why);
+    }
     ::unlink(path.c_str());
     ::unsetenv("TALVEX_HANDOFF");
     return block;

@@ -137,9 +137,13 @@ HandOff read_handoff_text(std::string_view text) {
         std::string_view name = line.substr(0, eq);
         if (!valid_name(name)) malformed(line_no, "bad item name");
         std::string_view value = line.substr(eq + 1);
-        if (name == "OpenFile")
-            block.files.push_back(open_file_entry(value, line_no));
-        else
+        if (name == "OpenFile") {
+            auto f = open_file_entry(value, line_no);
+            for (const auto& other : block.files)
+                if (other[0] == f[0] || other[1] == f[1])
+                    malformed(line_no, "OpenFile repeats a file number or descriptor");
+            block.files.push_back(f);
+        } else
             block.items.push_back({std::string(name), unescape(value, line_no)});
     }
     return block;

@@ -30,7 +30,8 @@ TEST(HandOffText, CarriesEveryByteOfTexts) {
 TEST(HandOffText, MalformedTextIsRefused) {
     for (const char* text :
          {"NoEquals\n", "=value\n", "Bad Name=1\n", "A=\\x4\n", "A=\\q00\n", "A=tab\there\n",
-          "OpenFile=2,5\n", "OpenFile=0,5,100\n", "OpenFile=2,5,100,1\n", "OpenFile=x,5,100\n"}) {
+          "OpenFile=2,5\n", "OpenFile=0,5,100\n", "OpenFile=2,5,100,1\n", "OpenFile=x,5,100\n",
+          "OpenFile=2,5,100\nOpenFile=2,6,100\n", "OpenFile=2,5,100\nOpenFile=3,5,100\n"}) {
         EXPECT_THROW(pc::read_handoff_text(text), std::invalid_argument) << text;
     }
     EXPECT_TRUE(pc::read_handoff_text("").items.empty());

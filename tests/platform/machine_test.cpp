@@ -210,8 +210,11 @@ TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
         {{{"TALVEX_HANDOFF", dir + "/missing-handoff"}}, "cannot read the hand-off file"},
         {{{"TALVEX_HANDOFF", dir + "/bad-handoff"}}, "line 2"},
         {{{"TALVEX_HANDOFF", dir + "/bad-handoff2"}}, "descriptor 9 of file 2 is not open"},
+        {{{"TALVEX_HANDOFF", dir + "/bad-handoff3"}}, "descriptor 0 of file 2 is not an open"},
     };
     support::write_file(dir + "/bad-handoff2", "OpenFile=2,9,100\n");
+    // Descriptor 0 is open (the key script) but is no record file.
+    support::write_file(dir + "/bad-handoff3", "OpenFile=2,0,100\n");
     for (const auto& [env, message] : cases) {
         auto r = run("q", env);
         EXPECT_EQ(r.status, 2) << message;
