@@ -79,6 +79,13 @@ bool field_ok(std::string_view s, std::size_t pos, std::size_t len, int lo, int 
     return v >= lo && v <= hi;
 }
 
+// The days of month `mm` of year `yyyy` (Gregorian leap years).
+int days_in_month(int month, int year) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
 std::optional<std::string> fixed_clock() {
     std::string value = env("TALVEX_CLOCK");
     if (value.empty()) return std::nullopt;
@@ -87,6 +94,10 @@ std::optional<std::string> fixed_clock() {
               field_ok(value, 3, 2, 1, 31) && field_ok(value, 6, 4, 0, 9999) &&
               field_ok(value, 11, 2, 0, 23) && field_ok(value, 14, 2, 0, 59) &&
               field_ok(value, 17, 2, 0, 59);
+    if (ok) {
+        int month = std::stoi(value.substr(0, 2)), day = std::stoi(value.substr(3, 2));
+        ok = day <= days_in_month(month, std::stoi(value.substr(6, 4)));
+    }
     if (!ok) bad("TALVEX_CLOCK", value, "expected mm-dd-yyyy hh:mm:ss");
     return value;
 }

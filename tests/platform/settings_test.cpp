@@ -26,6 +26,9 @@ TEST_F(SettingsTest, BadValueNamesTheSetting) {
         {"TALVEX_CLOCK", "13-01-2026 10:20:30"},
         {"TALVEX_CLOCK", "01-02-2026 24:00:00"},
         {"TALVEX_CLOCK", "01-02-2026 10:20"},
+        {"TALVEX_CLOCK", "02-30-2024 10:20:30"},
+        {"TALVEX_CLOCK", "02-29-2026 10:20:30"},
+        {"TALVEX_CLOCK", "04-31-2026 10:20:30"},
         {"TALVEX_FAULTS", "write=x"},
         {"TALVEX_PRINTER", "|"},
         {"TALVEX_PATH", ":::"},
@@ -57,6 +60,9 @@ TEST_F(SettingsTest, ValuesAndDefaults) {
     EXPECT_EQ(s.locks, 64);
     EXPECT_EQ(s.path, (std::vector<std::string>{"/opt/talvex", "/usr/bin", "/bin"}));
     EXPECT_TRUE(s.handoff.empty());
+
+    setenv("TALVEX_CLOCK", "02-29-2024 00:00:00", 1);
+    EXPECT_EQ(pc::settings_from_environment("/").clock.value(), "02-29-2024 00:00:00");
 
     setenv("TALVEX_PATH", "/a::/b", 1);
     EXPECT_EQ(pc::settings_from_environment("/opt/talvex").path,
