@@ -197,3 +197,22 @@ TEST(TvxdbCsv, AppendAddsBehindTheSamples) {
     EXPECT_EQ(added.Remark, "late, re-run        ");
     EXPECT_EQ(added.blocks[0].Measurement[0], 41.5f);
 }
+
+// A Weibull library cut short (no whole header record) is refused, not read past its end.
+TEST(TvxdbCsv, WeibullLibraryWithoutAHeaderIsRefused) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    const fs::path study = demo / "WDATA/W-1-1";
+    const fs::path csv = fs::path(support::make_temp_dir()) / "in.csv";
+    write(csv, "value,state\n10,F\n");
+    for (std::size_t length : {0u, 100u}) {
+        write(demo / "WDATA/LIBRARY.W", std::string(length, 'T'));
+        const auto before = tvxdb_test::snapshot(demo);
+        for (const auto& args : {std::vector<std::string>{"export-csv", study.string()},
+                                 {"import-csv", csv.string(), study.string(), "--append"}}) {
+            const auto r = run_tvxdb(args);
+            EXPECT_EQ(r.status, 1) << args[0] << " " << length;
+            EXPECT_NE(r.err.find("no header record"), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
+    }
+}

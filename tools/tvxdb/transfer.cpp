@@ -192,6 +192,8 @@ WeibullPlace weibull_place(const fs::path& path) {
     place.where = locate_weibull_study(path);
     place.current = current_layout(place.where.library);
     place.library = split_records(read_whole(place.where.library), tvx::library_record_length);
+    if (place.library.empty())
+        throw Refused(place.where.library.string() + " holds no header record");
     const tvx::LibraryHeader header = tvx::decode_library_header(place.library[0]);
     const int p = place.where.part, s = place.where.study;
     if (p > header.PartCount || static_cast<std::size_t>(p) >= place.library.size())
