@@ -19,9 +19,13 @@ void clear_dialog(pc::Screen& screen) {
     for (int row = 14; row <= 21; ++row) write_at(screen, row, 2, blanks);
 }
 
+// The 43 cleared cells end at column 44, but a path line reaches column 47: the line is padded
+// to the box's inner width so nothing of a longer path shown before stays beside it.
 void show_current(pc::Screen& screen, const std::string& path) {
     clear_dialog(screen);
-    write_at(screen, 20, 2, current_path_line(path));
+    std::string line = current_path_line(path);
+    line.resize(46, ' ');
+    write_at(screen, 20, 2, line);
 }
 
 enum class Existence { exists, missing, refused };

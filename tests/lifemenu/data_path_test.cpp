@@ -116,6 +116,19 @@ TEST(SetDataPath, MessageStaysUntilAPathIsAccepted) {
     EXPECT_FALSE(install.exists("work/NEWDIR"));
 }
 
+// A path of the full 25 cells with its "\" reaches column 46, past the 43 cleared cells; a
+// shorter path shown after it must not keep the old one's last characters.
+TEST(SetDataPath, ShorterPathLeavesNothingOfTheLongerOneOnRow20) {
+    PathInstall install;
+    const std::string long_path = "ABCDEFGHIJKLMNOPQRSTUVWXY\\";
+    install.write("work/WBL.CNF", fixture::wbl_cnf(long_path, "C", "HEAD"));
+    support::RunResult result = install.run_menu("<F1>data<Enter>");
+    std::u32string expected = wide("Current Data Path: DATA");
+    expected.resize(46, U' ');
+    EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 20, 2, 46), expected);
+    EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 20, 48, 1), U"\u2551");
+}
+
 TEST(SetDataPath, F2KeepsTheOldPathAndLeavesToHubMain) {
     PathInstall install;
     // Three lines instead of one quoted line: any rewrite would show.
