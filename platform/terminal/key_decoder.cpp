@@ -138,13 +138,15 @@ void KeyDecoder::decode(std::vector<std::string>& keys) {
                 keys.emplace_back(1, static_cast<char>(b));
         } else {
             std::size_t len = utf8_length(b);
-            if (len != 0 && buffer_.size() < len) return;
             char32_t u = len == 2 ? b & 0x1Fu : len == 3 ? b & 0x0Fu : b & 0x07u;
             bool valid = len != 0;
-            for (std::size_t i = 1; valid && i < len; ++i) {
+            for (std::size_t i = 1; valid && i < len && i < buffer_.size(); ++i) {
                 valid = in(at(buffer_, i), 0x80, 0xBF);
                 u = (u << 6) | (at(buffer_, i) & 0x3Fu);
             }
+            // The rest of the character may still come; a byte that cannot continue it (a key
+            // typed after a stray high byte) ends the wait, and the lead byte is dropped.
+            if (valid && buffer_.size() < len) return;
             if (valid) {
                 used = len;
                 int ch = unicode_to_cp437(u);

@@ -135,6 +135,8 @@ TEST(KeyDecoder, TypedCharactersArriveAsCodePage437) {
         {"\xf0\x9f\x98\x80", ""},    // nor has an emoji
         {"\xff", ""},                // not UTF-8
         {"\xa9", ""},                // a stray continuation byte
+        {"\xe9\r", "\r"},            // a Latin-1 byte does not hold back the key after it
+        {"\xf0\x9f\x61", "a"},       // nor does a broken-off UTF-8 character
         {std::string(1, '\0'), ""},  // NUL would look like an extended key
     };
     for (const KeyCase& c : cases) {
