@@ -244,3 +244,16 @@ TEST(TvxdbShow, EveryDatabaseFileOfTheDemoIsShown) {
     }
     EXPECT_GT(shown_files, 60);
 }
+
+// The heading counts the file's records, not the values shown from them.
+TEST(TvxdbShow, WeibullStudyHeadingCountsTheFileRecords) {
+    const fs::path dir = fixture();
+    const auto old = run_tvxdb({"show", (dir / "OLD/W-1-1").string()});
+    ASSERT_EQ(old.status, 0) << old.err;
+    EXPECT_EQ(old.out.substr(0, old.out.find('\n')),
+              "W-1-1: Weibull study (older layout), record length 240, 2 records");
+    write(dir / "OLD/W-1-2", std::string(37, ' '));  // not one whole record
+    const auto cut = run_tvxdb({"show", (dir / "OLD/W-1-2").string()});
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    EXPECT_EQ(cut.out, "W-1-2: Weibull study (older layout), record length 240, 0 records\n");
+}

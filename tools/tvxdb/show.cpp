@@ -166,6 +166,8 @@ ShownFile weibull_study(const fs::path& path, const std::string& bytes) {
                 std::string("Weibull study (") + (current ? "current" : "older") + " layout)",
                 tvx::study_record_length,
                 {}};
+    f.file_records = static_cast<long>(records.size());
+    if (records.size() < 2) return f;  // no header record to show
     const Bytes& rec2 = s.record2;
     f.records.push_back(
         {"header",
@@ -310,7 +312,9 @@ std::string render_text(const ShownFile& file) {
     std::string out = to_utf8(file.name) + ": " + file.kind;
     if (file.record_length > 0)
         out += ", record length " + std::to_string(file.record_length) + ", " +
-               plural(file.records.size(), "record");
+               plural(file.file_records < 0 ? file.records.size()
+                                            : static_cast<std::size_t>(file.file_records),
+                      "record");
     out += "\n";
     for (const ShownRecord& r : file.records) {
         out += r.label + "\n";

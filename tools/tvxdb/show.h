@@ -27,6 +27,9 @@ struct ShownFile {
     std::string kind;       // "quality library", "Weibull study (current layout)", ...
     int record_length = 0;  // 0 for text files
     std::vector<ShownRecord> records;
+    // The whole records of the file, where the records shown are not one to one with them
+    // (a Weibull study shows its header and one entry per value); -1 = records.size().
+    long file_records = -1;
 };
 
 // Throws Refused for a name it does not know or a file it cannot read.
