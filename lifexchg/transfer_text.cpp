@@ -1,5 +1,6 @@
 #include "transfer_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,6 +25,29 @@ bool is_line_end(int c) {
 std::size_t collect_digits(std::string_view text, std::size_t i, std::string& out) {
     while (i < text.size() && is_digit(text[i])) out += text[i++];
     return i;
+}
+
+// Whether a number that double precision cannot hold is too small rather than too large:
+// `digits` is "[int][.frac][e[+-]exp]", and its first significant digit stands that many places
+// from the decimal point, shifted by the exponent.
+bool too_small(std::string_view digits) {
+    const std::size_t e = digits.find('e');
+    const std::string_view mantissa = digits.substr(0, e);
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::size_t j = e + 1;
+        const bool minus = j < digits.size() && digits[j] == '-';
+        if (j < digits.size() && (digits[j] == '-' || digits[j] == '+')) ++j;
+        for (; j < digits.size() && exponent < 1000000000L; ++j)
+            exponent = exponent * 10 + (digits[j] - '0');
+        if (minus) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    const long place =
+        first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+    return place + exponent < 0;
 }
 
 }  // namespace
@@ -51,6 +75,7 @@ std::optional<float> checked_number(std::string_view text) {
     double value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     (void)end;
+    if (ec == std::errc::result_out_of_range && too_small(digits)) return 0.0f;  // below any single
     if (ec != std::errc{} || !std::isfinite(value) ||
         std::fabs(value) > std::numeric_limits<float>::max())
         return std::nullopt;

@@ -150,6 +150,12 @@ TEST(NumberOf, Forms) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(number_of(c.text), c.value) << c.text;
     EXPECT_FALSE(checked_number("1e999"));
     EXPECT_FALSE(checked_number(std::string(100000, '9')));
+    // Too small even for double precision: a number all the same, read as 0.
+    for (const std::string& text :
+         std::vector<std::string>{"1e-400", "-2.5E-999", "0." + std::string(500, '0') + "7",
+                                  "0.001e-99999999999999999999"})
+        EXPECT_EQ(checked_number(text), 0.0f) << text;
+    EXPECT_FALSE(checked_number("0.001e+99999999999999999999"));
     EXPECT_EQ(checked_number("abc"), 0.0f);
 }
 
