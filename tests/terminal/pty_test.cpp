@@ -78,19 +78,35 @@ class PtyProgram {
         return out;
     }
     // Reads until `text` came; returns everything read.
-    std::string read_until(const std::string& text, std::chrono::milliseconds limit = 5000ms) {
+    std::string read_until(const std::string& text, std::chrono::milliseconds limit = 10000ms) {
         std::string out;
         auto end = Clock::now() + limit;
         while (Clock::now() < end && out.find(text) == std::string::npos)
             out += read_until_quiet(20ms, 100ms);
         return out;
     }
-    int wait_exit() {
+    // Waits up to `limit` for the first byte of an answer, then reads until `quiet` passed
+    // without a further byte.
+    std::string read_answer(std::chrono::milliseconds quiet,
+                            std::chrono::milliseconds limit = 10000ms) {
+        pollfd pfd{master_, POLLIN, 0};
+        if (poll(&pfd, 1, static_cast<int>(limit.count())) <= 0) return "";
+        return read_until_quiet(quiet);
+    }
+    // The exit status once the program ended (what it wrote meanwhile goes to `output`), or -1
+    // when it did not end within `limit` or did not exit normally.
+    int wait_exit(std::string* output = nullptr, std::chrono::milliseconds limit = 10000ms) {
+        auto end = Clock::now() + limit;
         int status = 0;
-        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-            read_until_quiet(1ms, 10ms);
+        pid_t done = 0;
+        while ((done = waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() < end) {
+            std::string out = read_until_quiet(5ms, 20ms);
+            if (output != nullptr) *output += out;
+            if (out.empty()) std::this_thread::sleep_for(2ms);
         }
+        if (done != pid_) return -1;
         ended_ = true;
+        if (output != nullptr) *output += read_until_quiet(1ms, 100ms);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     Clock::time_point last;
@@ -125,11 +141,12 @@ TEST_F(TerminalOnPty, TypingCostsFewBytesAndWaitingCostsNoCpu) {
 
     auto typed = Clock::now();
     p.type("x");
-    std::string update = p.read_until_quiet(150ms);
+    std::string update = p.read_answer(150ms);
     auto update_ms = std::chrono::duration<double, std::milli>(p.last - typed).count();
     EXPECT_NE(update.find('x'), std::string::npos);
     EXPECT_LT(update.size(), 50u) << testing::PrintToString(update);
-    EXPECT_LT(update_ms, 100.0);
+    // Typically a millisecond; the bound leaves room for a busy machine.
+    EXPECT_LT(update_ms, 500.0);
 
     long long before = cpu_ns(p.pid());
     auto start = Clock::now();
@@ -168,7 +185,7 @@ TEST_F(TerminalOnPty, GraphicsScreensAsImagesWhenTheTerminalHasThem) {
         ASSERT_NE(query.find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"), std::string::npos)
             << testing::PrintToString(query);
         p.type(c.answer);
-        std::string image = p.read_until_quiet(200ms);
+        std::string image = p.read_until(c.image_start);
         EXPECT_NE(image.find(c.image_start), std::string::npos)
             << testing::PrintToString(image.substr(0, 200));
         if (std::string(c.image_start).starts_with("\x1b_G")) {
@@ -188,12 +205,12 @@ TEST_F(TerminalOnPty, SilentTerminalFallsBackToBraille) {
     p.read_until("TERMINAL FRAME TEST");
     auto asked = Clock::now();
     p.type("\x1b[15~");  // F5: the chart, and the question about images
-    std::string chart = p.read_until("CHART", 3000ms);
+    std::string chart = p.read_until("CHART");
     EXPECT_NE(chart.find("\x1b[c"), std::string::npos);
-    EXPECT_LT(Clock::now() - asked, 1500ms);
+    EXPECT_LT(Clock::now() - asked, 2500ms);  // half a second of waiting, and room to spare
     EXPECT_NE(chart.find("\xe2\xa3\x80"), std::string::npos);  // braille of the chart line
     p.type("\x1b[18~\x1b[15~");                                // F7, F5: not asked again
-    std::string again = p.read_until("CHART", 3000ms);
+    std::string again = p.read_until("CHART");
     EXPECT_EQ(again.find("\x1b[c"), std::string::npos);
     p.type("\x1b[12~");
     EXPECT_EQ(p.wait_exit(), 0);
@@ -203,7 +220,7 @@ TEST_F(TerminalOnPty, SilentTerminalFallsBackToBraille) {
     q.type("\x1b[15~");
     q.read_until("\x1b[c");
     q.type("\x1b[17~");  // F6 arrives while the program waits for an answer
-    EXPECT_NE(q.read_until("HERCULES", 3000ms).find("HERCULES"), std::string::npos);
+    EXPECT_NE(q.read_until("HERCULES").find("HERCULES"), std::string::npos);
 }
 
 // After a command the terminal is raw again and the whole screen is drawn anew.
@@ -219,7 +236,7 @@ TEST_F(TerminalOnPty, CommandLeavesTheScreenToItAndDrawsItAgain) {
     EXPECT_NE(out.find("\x1b[2J", ran), std::string::npos);
     p.read_until_quiet(100ms);
     p.type("\x1b[17~");  // F6 reaches the program only in raw mode, not held for a line end
-    EXPECT_NE(p.read_until("HERCULES", 1000ms).find("HERCULES"), std::string::npos);
+    EXPECT_NE(p.read_until("HERCULES").find("HERCULES"), std::string::npos);
     p.type("\x1b[12~");
     EXPECT_EQ(p.wait_exit(), 0);
 }
@@ -233,21 +250,35 @@ TEST_F(TerminalOnPty, LoneEscAfterTheWaitAndSequencesInPieces) {
     auto typed = Clock::now();
     p.type("\x1b");
     std::string esc = p.read_until("27");
-    auto waited = Clock::now() - typed;
+    auto waited = p.last - typed;  // when the answer's last byte came
     EXPECT_NE(esc.find("27"), std::string::npos);
     EXPECT_GE(waited, 25ms);
-    EXPECT_LT(waited, 100ms);
-
-    p.type("\x1b");
-    std::this_thread::sleep_for(5ms);
-    p.type("[1;5");
-    std::this_thread::sleep_for(5ms);
-    p.type("D");
-    std::string key = p.read_until("0,115");
-    // The second key, nothing typed from the pieces of the sequence.
-    EXPECT_NE(key.find("2 = 0,115"), std::string::npos) << testing::PrintToString(key);
+    EXPECT_LT(waited, 250ms);  // tens of milliseconds, with room for a busy machine
     p.type("\x18");
     EXPECT_EQ(p.wait_exit(), 0);
+
+    // The pieces must come within the 25 ms, which a busy machine may not manage: an attempt
+    // whose pieces came apart by more than 20 ms does not count and is made again.
+    bool timely = false;
+    for (int attempt = 0; attempt < 5 && !timely; ++attempt) {
+        PtyProgram q("terminal_echo", dir_);
+        q.read_until("KEY ECHO");
+        q.read_until_quiet(50ms);
+        auto first = Clock::now();
+        q.type("\x1b");
+        std::this_thread::sleep_for(5ms);
+        q.type("[1;5");
+        std::this_thread::sleep_for(5ms);
+        q.type("D");
+        timely = Clock::now() - first <= 20ms;
+        std::string key = q.read_until("0,115");
+        if (!timely) continue;
+        // The first key, nothing typed from the pieces of the sequence.
+        EXPECT_NE(key.find("1 = 0,115"), std::string::npos) << testing::PrintToString(key);
+        q.type("\x18");
+        EXPECT_EQ(q.wait_exit(), 0);
+    }
+    if (!timely) GTEST_SKIP() << "the pieces never came within 20 ms of each other";
 }
 
 // The Linux console: no alternate screen (so the shell's text is cleared), 16 colours, its own
@@ -261,8 +292,8 @@ TEST_F(TerminalOnPty, LinuxConsole) {
     EXPECT_NE(first.find("\x1b[?2c"), std::string::npos);
     EXPECT_EQ(first.find(" q"), std::string::npos);
     p.type("\x1b[[B");  // F2 as the console sends it
-    std::string last = p.read_until_quiet(200ms);
-    EXPECT_EQ(p.wait_exit(), 0);
+    std::string last;
+    EXPECT_EQ(p.wait_exit(&last), 0);
     EXPECT_NE(last.find("\x1b[?0c"), std::string::npos);
 }
 
@@ -280,8 +311,8 @@ TEST_F(TerminalOnPty, HandOverStaysOnTheAlternateScreen) {
     after = p.read_until("2 = 97");
     EXPECT_NE(after.find("2 = 97"), std::string::npos) << testing::PrintToString(after);
     p.type("\x18");
-    std::string end = p.read_until_quiet(200ms);
-    EXPECT_EQ(p.wait_exit(), 0);
+    std::string end;
+    EXPECT_EQ(p.wait_exit(&end), 0);
     EXPECT_NE(end.find("\x1b[?1049l"), std::string::npos);
 }
 

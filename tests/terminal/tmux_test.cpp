@@ -116,14 +116,15 @@ class Tmux {
         while (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    // Polls the pane until `ok` holds; false after the timeout.
+    // Polls the pane until `ok` holds; false after the timeout, which is generous because a
+    // busy machine may take seconds to start tmux and the program.
     bool wait_for(const std::function<bool(const Rows&)>& ok,
-                  std::chrono::milliseconds limit = 5000ms) {
+                  std::chrono::milliseconds limit = 15000ms) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             last_ = capture();
             if (ok(last_)) return true;
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(20ms);
         }
         return false;
     }
@@ -270,8 +271,7 @@ TEST_F(TerminalInTmux, EveryKeyReachesTheProgramWithItsPcCode) {
         std::string expected = "KEY " + std::to_string(count) + " = " + c.code;
         std::u32string want(expected.begin(), expected.end());
         // capture-pane leaves out the blanks at the end of the row
-        bool arrived =
-            t.wait_for([&](const Rows& x) { return x.size() > 2 && x[2] == want; }, 2000ms);
+        bool arrived = t.wait_for([&](const Rows& x) { return x.size() > 2 && x[2] == want; });
         EXPECT_TRUE(arrived) << c.tmux_key << " should give " << c.code << "\n" << t.last_screen();
         if (!arrived) break;  // the count no longer matches what the program saw
     }
