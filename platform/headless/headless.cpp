@@ -220,7 +220,8 @@ class Headless : public Backend {
 
     // A character above 127 in the script is UTF-8 for a code page 437 character.
     std::uint8_t typed_utf8(int lead, long at) {
-        int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        // C0 and C1 would only start overlong forms of ASCII; F8 to FF start nothing.
+        int extra = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
         if (extra < 0) bad_script("a byte that is not UTF-8", at);
         char32_t u = static_cast<char32_t>(lead & (0x3F >> extra));
         for (int i = 0; i < extra; ++i) {

@@ -189,6 +189,8 @@ TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
         {"<Enter><NoSuchKeyName>", "\"<NoSuchKeyName>\" at byte 8"},
         {"a<F1", "\"<F1\" at byte 2"},
         {"ab\xff", "not UTF-8 at byte 3"},
+        {"a\xf8\x80\x80q", "not UTF-8 at byte 2"},
+        {"a\xc1\x81q", "not UTF-8 at byte 2"},
         {"a\xe2\x82\xac"
          "b",
          "code page 437 form at byte 2"},
