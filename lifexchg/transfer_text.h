@@ -39,7 +39,8 @@ class ByteSource {
 
 // A text read as a number: blanks skipped, optional sign, digits, point, exponent with E, e, D
 // or d ("1e-07" as spreadsheets write it). A text that does not begin with a number is 0; a
-// number too large for single precision gives nothing (it must not be stored as some value).
+// number too large for single precision gives nothing (it must not be stored as some value); one
+// too small even for double precision is 0.
 std::optional<float> checked_number(std::string_view text);
 float number_of(std::string_view text);  // checked_number, 0 when too large
 
