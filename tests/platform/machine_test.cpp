@@ -130,6 +130,21 @@ TEST_F(MachineTest, MissingProgramIsFailure53AndCommandsRunThroughTheShell) {
     EXPECT_EQ(file("path.txt").rfind(std::string(TALVEX_BIN_DIR) + ":", 0), 0u) << file("path.txt");
 }
 
+// Injected failures of a program start and of a command line: nothing is started or run.
+TEST_F(MachineTest, InjectedStartAndCommandFailuresStartNothing) {
+    auto start = run("fq", {{"TALVEX_FAULTS", "exec=57@1"}});
+    EXPECT_EQ(start.status, 1) << start.err;
+    EXPECT_TRUE(contains(start.err, "error 57")) << start.err;
+    EXPECT_FALSE(contains(start.transcript, "--- handover"));
+    EXPECT_FALSE(contains(start.transcript, "program=PCNEXT"));
+
+    auto command = run("xq", {{"TALVEX_FAULTS", "command=61"}});
+    EXPECT_EQ(command.status, 1) << command.err;
+    EXPECT_TRUE(contains(command.err, "error 61")) << command.err;
+    EXPECT_FALSE(contains(command.transcript, "--- command"));
+    EXPECT_FALSE(fs::exists(dir + "/path.txt"));
+}
+
 // Without TALVEX_SCREEN the transcript is standard output, images go to the current
 // directory, and a command's output stays out of the transcript.
 TEST_F(MachineTest, TranscriptOnStandardOutput) {
