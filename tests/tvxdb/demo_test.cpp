@@ -49,6 +49,16 @@ TEST(TvxdbDemo, RefusesADirectoryInUseUnlessForced) {
     r = run_tvxdb({"demo", (dir / "keep.txt").string(), "--force"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("not a directory"), std::string::npos) << r.err;
+
+    // A folder where a demo file goes: refused before any file is replaced.
+    fs::remove(dir / "WDATA/LIBRARY.W");
+    fs::create_directories(dir / "WDATA/LIBRARY.W/inside");
+    std::ofstream(dir / "SP.DAT") << "changed";
+    const auto before = tvxdb_test::snapshot(dir);
+    r = run_tvxdb({"demo", dir.string(), "--force"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("LIBRARY.W is a directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(tvxdb_test::snapshot(dir) == before);
 }
 
 TEST(TvxdbDemo, BadArgumentsExitWithTwo) {

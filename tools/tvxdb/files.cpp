@@ -65,6 +65,12 @@ void FileSet::commit() const {
         std::error_code ec;
         for (const fs::path& p : written) fs::remove(temp_name(p), ec);
     };
+    // A folder in the place of a file would stop the renames half-way: refused first.
+    for (const auto& entry : files_) {
+        std::error_code ec;
+        if (fs::is_directory(entry.first, ec))
+            throw Refused(entry.first.string() + " is a directory; nothing was written");
+    }
     try {
         for (const auto& [path, bytes] : files_) {
             std::error_code ec;
