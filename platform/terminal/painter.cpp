@@ -1,5 +1,7 @@
 #include "painter.h"
 
+#include <algorithm>
+
 namespace pc::term {
 
 std::string_view cursor_reset(CursorStyle style) {
@@ -55,6 +57,19 @@ bool Painter::bridge(std::string& out, int row, int col) {
     return true;
 }
 
+// EL from column 81 of each row of the view, ED from row 26; nothing where the terminal ends
+// with the view (there CUP would stop at its last column or row and erase part of the view).
+std::string Painter::erase_beyond_view() const {
+    std::string out;
+    if (columns_ > view_columns) {
+        for (int row = 1; row <= std::min(rows_, view_rows); ++row)
+            out +=
+                "\x1b[" + std::to_string(row) + ";" + std::to_string(view_columns + 1) + "H\x1b[K";
+    }
+    if (rows_ > view_rows) out += "\x1b[" + std::to_string(view_rows + 1) + ";1H\x1b[J";
+    return out;
+}
+
 void Painter::move_to(std::string& out, int row, int col) {
     if (row == row_ && col == col_) return;
     if (bridge(out, row, col)) return;
@@ -66,7 +81,7 @@ void Painter::move_to(std::string& out, int row, int col) {
 std::string Painter::paint(const View& wanted) {
     std::string out;
     if (!valid_) {
-        out += clear_ ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m\x1b[H";
+        out += clear_ ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m" + erase_beyond_view() + "\x1b[H";
         colours_ = -1;
         row_ = col_ = 1;
         // Nothing the view can hold, so every cell is sent.

@@ -4,7 +4,8 @@
 // terminal is assumed to show anything, so the next paint clears it (ED) and sends every cell.
 // The first paint sends every cell without clearing: the screen was just entered (and so is
 // empty) or shows the last screen of the program that handed over, which is drawn over without
-// a blank screen in between.
+// a blank screen in between; only what lies beyond the 80 x 25 cells is erased, where the
+// terminal may have echoed keys typed during the hand-over.
 #pragma once
 
 #include <optional>
@@ -32,6 +33,11 @@ class Painter {
 
     // The bytes to send so that the terminal shows `wanted`.
     std::string paint(const View& wanted);
+    // The terminal's size in cells (0 when unknown), for erasing what lies beyond the view.
+    void set_terminal_size(int columns, int rows) {
+        columns_ = columns;
+        rows_ = rows;
+    }
     // Forget what the terminal shows (after a resize, a command, an image or a message).
     void invalidate() {
         valid_ = false;
@@ -48,9 +54,11 @@ class Painter {
     bool clear_ = false;
     int colours_ = -1;       // fg * 16 + bg last sent, -1 unknown
     int row_ = 0, col_ = 0;  // where the terminal's cursor is, 0 unknown
+    int columns_ = 0, rows_ = 0;
     std::optional<bool> cursor_visible_;
     std::optional<CursorShape> cursor_shape_;
 
+    std::string erase_beyond_view() const;
     void move_to(std::string& out, int row, int col);
     bool bridge(std::string& out, int row, int col);
     void paint_cursor(std::string& out, const View& wanted);

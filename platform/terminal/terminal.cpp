@@ -59,7 +59,7 @@ class TerminalBackend final : public Backend {
         tty::write_all(out_fd, enter_sequence);
         // The Linux console has no alternate screen: the shell's text must be cleared away.
         if (kind.linux_console) painter_.invalidate();
-        size_ = tty::size_of(out_fd);
+        set_size();
     }
     ~TerminalBackend() override { tty::give_back(); }
 
@@ -85,6 +85,7 @@ class TerminalBackend final : public Backend {
     bool image_shown_ = false;
     bool cleared_for_image_ = false;  // false after a resize: the terminal may show anything
 
+    void set_size();
     void send(std::string_view bytes);
     void read_input(int wait_ms);
     std::vector<std::string> read_one_key();
@@ -93,6 +94,11 @@ class TerminalBackend final : public Backend {
     std::string leave_image();
     void ask_for_room();
 };
+
+void TerminalBackend::set_size() {
+    size_ = tty::size_of(out_fd);
+    painter_.set_terminal_size(size_.columns, size_.rows);
+}
 
 void TerminalBackend::send(std::string_view bytes) {
     if (!bytes.empty()) tty::write_all(out_fd, bytes);
@@ -104,7 +110,7 @@ void TerminalBackend::present(const Screen& screen) {
         resume();
     }
     if (tty::take_resize()) {
-        size_ = tty::size_of(out_fd);
+        set_size();
         painter_.invalidate();
         redraw_ = true;
         cleared_for_image_ = false;
@@ -248,7 +254,7 @@ void TerminalBackend::suspend() {
 void TerminalBackend::resume() {
     tty::raw_again();
     send(enter_sequence);
-    size_ = tty::size_of(out_fd);
+    set_size();
     painter_.invalidate();
     redraw_ = true;
     asking_for_room_ = false;

@@ -17,12 +17,14 @@ int echo(pc::Machine& m) {
     s.cls();
     s.locate(1, 1);
     s.print("KEY ECHO (Ctrl-X ends)");
+    s.locate(2, 79);
     for (int count = 1;; ++count) {
         std::string key = m.keyboard().wait();
         if (key == "\x18") return 0;
         if (key == "\x0e") m.start_fresh("terminal_echo");
         s.locate(3, 1);
         s.print("KEY " + std::to_string(count) + " = " + code_of(key) + "        ");
+        s.locate(2, 79);  // the cursor waits near the right edge, as in a field at a row's end
     }
 }
 
