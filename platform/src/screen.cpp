@@ -125,9 +125,12 @@ void Screen::locate(int row, int col) {
     ++generation_;
 }
 
+// A text that ends in the last column has already moved the cursor to the next row; its line
+// end then adds no second move, so a full-width line is followed by the next row, not a gap.
 void Screen::print(std::string_view cp437, LineEnd end) {
     for (char c : cp437) put_char(static_cast<std::uint8_t>(c));
-    if (end == LineEnd::newline) next_line();
+    const bool ended_by_wrap = !cp437.empty() && col_ == 1;
+    if (end == LineEnd::newline && !ended_by_wrap) next_line();
     ++generation_;
 }
 

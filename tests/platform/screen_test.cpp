@@ -43,6 +43,15 @@ TEST(TextScreen, WritingPastTheLastColumnWrapsToTheNextRow) {
     EXPECT_EQ(row_text(s, 5, 79, 80), "wx");
     EXPECT_EQ(row_text(s, 6, 1, 3), "yz ");
     EXPECT_EQ(s.col(), 3);
+    // A full-width line with its line end goes on at the very next row, with no gap.
+    s.locate(10, 1);
+    s.print(std::string(80, '='), pc::LineEnd::newline);
+    s.print("next");
+    EXPECT_EQ(row_text(s, 11, 1, 4), "next");
+    // A line end after an empty text still moves down.
+    s.locate(12, 5);
+    s.print("", pc::LineEnd::newline);
+    EXPECT_EQ(s.row(), 13);
 }
 
 TEST(TextScreen, TheLastRowNeverScrolls) {
