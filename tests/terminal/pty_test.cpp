@@ -268,7 +268,7 @@ class TerminalOnPty : public testing::Test {
 
 TEST_F(TerminalOnPty, TypingCostsFewBytesAndWaitingCostsNoCpu) {
     PtyProgram p("terminal_frame", dir_);
-    std::string first = p.read_until("TERMINAL FRAME TEST");
+    std::string first = p.read_until("\x1b[?25h");  // the cursor comes after every cell
     ASSERT_NE(first.find("TERMINAL FRAME TEST"), std::string::npos);
     EXPECT_NE(first.find("\x1b[?1049h"), std::string::npos);
     p.read_until_quiet(200ms);
@@ -459,8 +459,7 @@ TEST_F(TerminalOnPty, KeysTypedDuringAHandOverLeaveNoTrace) {
 // cursor shapes.
 TEST_F(TerminalOnPty, LinuxConsole) {
     PtyProgram p("terminal_frame", dir_, "linux");
-    std::string first = p.read_until("TERMINAL FRAME TEST");
-    first += p.read_until_quiet(100ms);
+    std::string first = p.read_until("\x1b[?25h");  // the cursor comes after every cell
     EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
     EXPECT_NE(first.find("\x1b[0;97;44m"), std::string::npos);
     EXPECT_NE(first.find("\x1b[?2c"), std::string::npos);
