@@ -316,17 +316,21 @@ Disk::Slot& Disk::slot(int number) {
 
 namespace {
 
+// Only ordinary files are files to the programs: a directory, a pipe or a device (a name
+// typed at a file prompt can be any of them) is a path/file access error. The open itself does
+// not wait, so a pipe with no writer cannot hang the program.
 int open_host(const std::string& path, int flags, Operation op) {
     int fd = -1;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) fail_from_errno(op, path);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw Failure(err::path_file_access, path + ": is a directory");
+        throw Failure(err::path_file_access, path + ": not an ordinary file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,19 @@ TEST_F(DiskTest, DeleteAndDirectories) {
     EXPECT_FALSE(fs::exists(at("NEWDIR/F")));
     disk.remove_dir(at("NEWDIR\\"));
     EXPECT_FALSE(fs::exists(at("NEWDIR")));
+}
+
+TEST_F(DiskTest, OnlyOrdinaryFilesOpenForText) {
+    // A pipe with no writer would block the open, a device would never end: both are refused
+    // at once, as a directory is.
+    ASSERT_EQ(::mkfifo(at("PIPE").c_str(), 0600), 0);
+    fs::create_directory(at("SUB"));
+    for (const std::string name : {"PIPE", "SUB", "/dev/zero"}) {
+        const std::string path = name[0] == '/' ? name : at(name);
+        EXPECT_PC_FAILURE(disk.open_input(1, path), 75);
+    }
+    EXPECT_PC_FAILURE(disk.open_output(2, at("SUB")), 75);
+    EXPECT_THROW(disk.open_output(2, at("PIPE")), pc::Failure);  // no reader on the pipe
 }
 
 TEST(PathTranslation, DriveLettersAndBackslashes) {
