@@ -37,6 +37,17 @@ ViewCell graphics_text_cell(const Screen& screen, int row, int pc_col, bool utf8
     return {glyph(c.ch, utf8), fg, bg};
 }
 
+// Characters whose glyph draws no pixel.
+bool blank(std::uint8_t ch) {
+    return ch == ' ' || ch == 0 || ch == 255;
+}
+
+// A cell of a graphics screen that shows its character: text was drawn there, and it is not a
+// blank that pixels were drawn over afterwards (those pixels are part of the picture).
+bool shows_text(const Screen& screen, int row, int pc_col) {
+    return screen.text_drawn(row, pc_col) && !blank(screen.cell(row, pc_col).ch);
+}
+
 int distance(Rgb a, Rgb b) {
     int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
     return dr * dr + dg * dg + db * db;
@@ -96,7 +107,7 @@ bool holds_only_text(const Screen& screen) {
         for (int x = 0; x < mi.width_px; ++x) {
             if (pixels[static_cast<std::size_t>(y) * mi.width_px + x] == 0) continue;
             int col = x / mi.cell_w + 1;
-            if (row > mi.rows || col > mi.columns || !screen.text_drawn(row, col)) return false;
+            if (row > mi.rows || col > mi.columns || !shows_text(screen, row, col)) return false;
         }
     }
     return true;
@@ -146,7 +157,7 @@ View hybrid_view(const Screen& screen, bool utf8) {
     int cell_w = mi.width_px / view_columns;
     for (int row = 1; row <= view_rows; ++row) {
         for (int col = 1; col <= view_columns; ++col) {
-            if (screen.text_drawn(row, (col - 1) / per + 1)) continue;
+            if (shows_text(screen, row, (col - 1) / per + 1)) continue;
             BrailleCell b =
                 braille_cell(screen.framebuffer(), mi.width_px, mi.height_px, (col - 1) * cell_w,
                              (row - 1) * mi.cell_h, cell_w, mi.cell_h);

@@ -4,9 +4,10 @@
 // Text modes show their cells (40-column text as every character followed by a blank, so rows
 // and columns stay where the PC had them). A graphics screen that holds nothing but text is
 // shown as that text; any other graphics screen in the hybrid rendering: cells where text was
-// drawn show the character, every other cell a braille character whose dots are on where any
-// pixel under them is on (OR, so one-pixel chart lines survive), in the cell's most frequent
-// non-background colour. Without a UTF-8 locale the same pictures use ASCII only.
+// drawn show the character (unless it is a blank drawn over since), every other cell a braille
+// character whose dots are on where any pixel under them is on (OR, so one-pixel chart lines
+// survive), in the cell's most frequent non-background colour. Without a UTF-8 locale the same
+// pictures use ASCII only.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,8 @@ BrailleCell braille_cell(const std::vector<std::uint8_t>& pixels, int width, int
 // The character for a braille cell: the braille pattern, or in ASCII '*' when any dot is on.
 char32_t braille_glyph(int dots, bool utf8);
 
-// True when no pixel outside the cells where text was drawn is set.
+// True when no pixel outside the cells where text was drawn is set (a blank written as text
+// draws nothing, so a pixel in its cell was drawn afterwards and belongs to a picture).
 bool holds_only_text(const Screen& screen);
 
 // The PC colour (0-15) nearest to a pixel value's RGB in the screen's current mode.

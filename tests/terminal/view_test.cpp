@@ -69,6 +69,24 @@ TEST(View, GraphicsScreenWithOnlyTextIsShownAsText) {
     EXPECT_EQ(view_of(s, false).at(1, 78).ch, U'*');
 }
 
+// A blank written as text draws no pixel, so pixels drawn into its cell afterwards (a label's
+// place cleared with blanks, then a chart line through it) are a picture, as on the PC.
+TEST(View, PixelsOverBlanksWrittenAsTextAreShown) {
+    Screen s;
+    s.set_mode(Mode::cga640);
+    s.locate(5, 10);
+    s.print("    ");
+    s.line(72, 36, 103, 36, 1);  // across those four cells, in their dot row 2
+    EXPECT_FALSE(holds_only_text(s));
+    View v = view_of(s, true);
+    for (int col = 10; col <= 13; ++col) EXPECT_EQ(v.at(5, col).ch, U'\u2824') << col;
+
+    // A character that is not blank keeps the cell as text.
+    s.locate(5, 11);
+    s.print("A");
+    EXPECT_EQ(view_of(s, true).at(5, 11).ch, U'A');
+}
+
 TEST(View, FourColourGraphicsInThePaletteColours) {
     Screen s;
     s.set_mode(Mode::cga320);
