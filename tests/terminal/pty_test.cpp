@@ -386,7 +386,7 @@ TEST_F(TerminalOnPty, LoneEscAfterTheWaitAndSequencesInPieces) {
     std::string esc = p.read_until("27");
     auto waited = p.last - typed;  // when the answer's last byte came
     EXPECT_NE(esc.find("27"), std::string::npos);
-    EXPECT_GE(waited, 25ms);
+    EXPECT_GE(waited, 24ms);   // 25 ms on the program's clock, which counts whole milliseconds
     EXPECT_LT(waited, 250ms);  // tens of milliseconds, with room for a busy machine
     p.type("\x18");
     EXPECT_EQ(p.wait_exit(), 0);
