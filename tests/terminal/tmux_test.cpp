@@ -432,6 +432,124 @@ TEST_F(TerminalInTmux, StopAndContinue) {
     }
 }
 
+// The screens where a headless run of `script` stopped at <Dump>: the screen blocks of its
+// transcript that no hand-over or end follows (the programs add those themselves).
+struct Checkpoint {
+    bool graphics = false;
+    Rows rows;  // 25 rows of 80 characters
+};
+std::vector<Checkpoint> checkpoints_of(const std::string& transcript) {
+    std::vector<Checkpoint> out;
+    std::istringstream in(transcript);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with("--- screen ")) continue;
+        Checkpoint c;
+        c.graphics = lines[i].find("mode=text") == std::string::npos;
+        for (std::size_t r = i + 1; r <= i + 25 && r < lines.size(); ++r)
+            c.rows.push_back(from_utf8(lines[r]));
+        std::size_t end = i;
+        while (end < lines.size() && lines[end] != "--- end") ++end;
+        bool automatic = end + 1 < lines.size() && (lines[end + 1].starts_with("--- handover") ||
+                                                    lines[end + 1].starts_with("--- exit"));
+        if (!automatic) out.push_back(c);
+    }
+    return out;
+}
+
+// The script's keys up to the next <Dump> (from `at`, which moves past it) as send-keys calls.
+std::vector<std::vector<std::string>> keys_until_dump(const std::string& script, std::size_t& at) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Enter", "Enter"}, {"Esc", "Escape"}, {"BS", "BSpace"}, {"PgUp", "PPage"},
+        {"PgDn", "NPage"},  {"Ins", "IC"},     {"Del", "DC"},    {"lt", "-l<"}};
+    std::vector<std::vector<std::string>> calls;
+    while (at < script.size()) {
+        if (script[at] != '<') {
+            calls.push_back({"-l", std::string(1, script[at++])});
+            continue;
+        }
+        std::size_t close = script.find('>', at);
+        std::string name = script.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (name == "Dump") break;
+        std::string key = name;
+        for (const auto& [script_name, tmux_name] : names)
+            if (name == script_name) key = tmux_name;
+        if (key.starts_with("-l"))
+            calls.push_back({"-l", key.substr(2)});
+        else
+            calls.push_back({key});
+    }
+    return calls;
+}
+
+// What the pane shows where the checkpoint has text; "" when it matches, else the first
+// difference. The pane is larger than the PC's screen: beyond its 80 x 25 cells it must be
+// blank (nothing left over from an earlier screen or program).
+std::string difference(const Rows& pane, const Checkpoint& want) {
+    for (int row = 1; row <= static_cast<int>(pane.size()); ++row) {
+        const std::u32string& have = pane[row - 1];
+        for (int col = 1; col <= static_cast<int>(have.size()); ++col) {
+            char32_t got = have[col - 1];
+            char32_t expected = U' ';
+            bool check = row > 25 || col > 80;
+            if (!check) {
+                const std::u32string& w = want.rows[row - 1];
+                expected = col <= static_cast<int>(w.size()) ? w[col - 1] : U' ';
+                check = !want.graphics || expected != U' ';  // braille may fill the rest
+            }
+            if (check && got != expected)
+                return "row " + std::to_string(row) + ", column " + std::to_string(col);
+        }
+        // capture-pane drops the blanks at the end of a row: what is missing must be blank
+        if (row <= 25 && !want.graphics) {
+            const std::u32string& w = want.rows[row - 1];
+            for (std::size_t col = have.size(); col < w.size(); ++col)
+                if (w[col] != U' ') return "row " + std::to_string(row) + " is short";
+        }
+    }
+    return "";
+}
+
+// A walk through the reliability programs, from the suite menu to a graph and back and to the
+// import/export program, in a pane larger than the PC's screen: at each stop the terminal
+// shows what the same keys give headless, with nothing left from the screens before.
+TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
+    const std::string script =
+        "2<Dump>"                                                              // the Weibull menu
+        "2<Enter>1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter><Dump>"  // set-up
+        "<F1>1<Enter><Dump>1<Enter>1<Enter>1<Enter><Dump>"                     // parts, the graph
+        "<F2><Dump><F2><Dump>"                                                 // set-up, menu
+        "3<Enter><Dump>1<Enter>1<Enter><Dump>"                                 // transfer menu
+        "<F2><Dump><F2><Dump><F2><Dump>3";                                     // back to the start
+    std::string headless_dir = support::make_temp_dir();
+    run_tool({bin_dir + "/tvxdb", "demo", headless_dir});
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    auto result = support::run_program("HUB-MAIN", script, headless_dir);
+    fs::remove_all(headless_dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<Checkpoint> stops = checkpoints_of(result.transcript);
+    ASSERT_EQ(stops.size(), 11u) << result.transcript;
+    EXPECT_TRUE(stops[3].graphics);  // the graph
+
+    Tmux t;
+    t.start(program_command("HUB-MAIN"), dir_);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"CHOICE:"); }))
+        << t.last_screen();
+    std::size_t at = 0;
+    for (std::size_t stop = 0; stop < stops.size(); ++stop) {
+        for (const auto& call : keys_until_dump(script, at)) t.keys(call);
+        bool same = t.wait_for([&](const Rows& x) { return difference(x, stops[stop]).empty(); });
+        ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(t.capture(), stops[stop])
+                          << "\n"
+                          << t.last_screen();
+    }
+    t.literal("3");
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
+        << t.last_screen();
+}
+
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
     Tmux t;
     t.start(program_command("terminal_frame", "TERM=dumb"), dir_);
