@@ -517,7 +517,7 @@ std::string difference(const Rows& pane, const Checkpoint& want) {
 // shows what the same keys give headless, with nothing left from the screens before.
 TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     const std::string script =
-        "2<Dump>"                                                              // the Weibull menu
+        "<Dump>2<Dump>"  // the suite menu, the Weibull menu
         "2<Enter>1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter><Dump>"  // set-up
         "<F1>1<Enter><Dump>1<Enter>1<Enter>1<Enter><Dump>"                     // parts, the graph
         "<F2><Dump><F2><Dump>"                                                 // set-up, menu
@@ -530,13 +530,11 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     fs::remove_all(headless_dir);
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<Checkpoint> stops = checkpoints_of(result.transcript);
-    ASSERT_EQ(stops.size(), 11u) << result.transcript;
-    EXPECT_TRUE(stops[3].graphics);  // the graph
+    ASSERT_EQ(stops.size(), 12u) << result.transcript;
+    EXPECT_TRUE(stops[4].graphics);  // the graph
 
     Tmux t;
     t.start(program_command("HUB-MAIN"), dir_);
-    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"CHOICE:"); }))
-        << t.last_screen();
     std::size_t at = 0;
     for (std::size_t stop = 0; stop < stops.size(); ++stop) {
         for (const auto& call : keys_until_dump(script, at)) t.keys(call);
