@@ -80,6 +80,21 @@ inline constexpr std::array key_sequences = {
     KeySequence{"\r", 13, 0},          // Enter
     KeySequence{"\n", 13, 0},          // Enter sent as LF (Ctrl-J, some pastes)
     KeySequence{"\x1bOM", 13, 0},      // Enter on the keypad in application mode
+    KeySequence{"\x1bOp", '0', 0},     // the keypad in application mode: 0
+    KeySequence{"\x1bOq", '1', 0},     // 1
+    KeySequence{"\x1bOr", '2', 0},     // 2
+    KeySequence{"\x1bOs", '3', 0},     // 3
+    KeySequence{"\x1bOt", '4', 0},     // 4
+    KeySequence{"\x1bOu", '5', 0},     // 5
+    KeySequence{"\x1bOv", '6', 0},     // 6
+    KeySequence{"\x1bOw", '7', 0},     // 7
+    KeySequence{"\x1bOx", '8', 0},     // 8
+    KeySequence{"\x1bOy", '9', 0},     // 9
+    KeySequence{"\x1bOn", '.', 0},     // .
+    KeySequence{"\x1bOk", '+', 0},     // +
+    KeySequence{"\x1bOm", '-', 0},     // -
+    KeySequence{"\x1bOj", '*', 0},     // *
+    KeySequence{"\x1bOo", '/', 0},     // /
     KeySequence{"\x1b[Z", 0, 15},      // Shift-Tab
     KeySequence{"\x1b", 27, 0},        // Esc: a lone ESC, once no byte followed for 25 ms
 };

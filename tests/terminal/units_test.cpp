@@ -57,6 +57,16 @@ TEST(KeyDecoder, EveryMeasuredSequenceGivesItsPcCode) {
     }
 }
 
+// A terminal left in keypad application mode sends SS3 sequences for the keypad's keys; they
+// still type the characters printed on the keys.
+TEST(KeyDecoder, KeypadInApplicationModeTypesItsCharacters) {
+    std::string bytes;
+    for (char final : std::string("pqrstuvwxynkmjo")) bytes += std::string("\x1bO") + final;
+    std::string typed;
+    for (const std::string& k : decode(bytes)) typed += k;
+    EXPECT_EQ(typed, "0123456789.+-*/");
+}
+
 TEST(KeyDecoder, SequencesArrivingTogetherOrInPiecesGiveTheSameKeys) {
     std::string all;
     std::vector<std::string> expected;
