@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "images.h"
 #include "key_decoder.h"
 #include "painter.h"
+#include "screen_model.h"
 #include "view.h"
 
 namespace pc::term {
@@ -354,6 +356,50 @@ TEST(Painter, SendsOnlyTheCellsThatChanged) {
     EXPECT_NE(again.find("\x1b[1 q"), std::string::npos);
     EXPECT_TRUE(again.starts_with("\x1b[0m\x1b[H\x1b[2J"));
     EXPECT_GT(again.size(), 80u * 25u);
+}
+
+// Whatever changes from one view to the next, the terminal fed the painter's bytes shows the
+// view: characters, colours and the cursor, also with runs that invite bridging, the last
+// column, and the repaints after `invalidate`.
+TEST(Painter, TheTerminalShowsEveryViewAfterRandomChanges) {
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const std::u32string chars = U" aB═█⣿";
+    for (int trial = 0; trial < 50; ++trial) {
+        Painter painter(ColourLevel::indexed256);
+        painter.set_terminal_size(100, 30);
+        ScreenModel terminal(100, 30);
+        View view;
+        for (int step = 0; step < 40; ++step) {
+            for (int change = pick(30); change > 0; --change) {
+                int row = 1 + pick(view_rows), col = 1 + pick(view_columns);
+                ViewCell cell{chars[static_cast<std::size_t>(pick(static_cast<int>(chars.size())))],
+                              static_cast<std::uint8_t>(pick(16)),
+                              static_cast<std::uint8_t>(pick(8))};
+                int run = pick(3) == 0 ? 6 : 1;
+                for (int c = col; c < col + run && c <= view_columns; ++c) view.at(row, c) = cell;
+            }
+            if (pick(10) == 0) painter.invalidate();
+            view.cursor_visible = pick(2) == 0;
+            view.cursor_row = 1 + pick(view_rows);
+            view.cursor_col = 1 + pick(view_columns);
+            terminal.feed(painter.paint(view));
+            for (int row = 1; row <= view_rows; ++row) {
+                for (int col = 1; col <= view_columns; ++col) {
+                    const ViewCell& want = view.at(row, col);
+                    const ScreenModel::Cell& have = terminal.cell(row, col);
+                    bool same = have.ch == want.ch && have.bg == indexed_colours[want.bg] &&
+                                (want.ch == U' ' || have.fg == indexed_colours[want.fg]);
+                    ASSERT_TRUE(same) << "trial " << trial << ", step " << step << ": row " << row
+                                      << ", column " << col;
+                }
+            }
+            if (view.cursor_visible) {
+                EXPECT_EQ(terminal.cursor_row(), view.cursor_row);
+                EXPECT_EQ(terminal.cursor_col(), view.cursor_col);
+            }
+        }
+    }
 }
 
 TEST(Painter, LinuxConsoleCursorShapes) {
