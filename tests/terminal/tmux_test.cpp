@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -484,37 +485,43 @@ std::vector<std::vector<std::string>> keys_until_dump(const std::string& script,
     return calls;
 }
 
-// What the pane shows where the checkpoint has text; "" when it matches, else the first
-// difference. The pane is larger than the PC's screen: beyond its 80 x 25 cells it must be
-// blank (nothing left over from an earlier screen or program).
+// Where the pane differs from the checkpoint: "" when it shows it, else the first difference.
+// The pane is larger than the PC's screen: beyond its 80 x 25 cells it must be blank (nothing
+// left over from an earlier screen or program). capture-pane leaves out the blanks at the end of
+// a row.
 std::string difference(const Rows& pane, const Checkpoint& want) {
-    for (int row = 1; row <= static_cast<int>(pane.size()); ++row) {
-        const std::u32string& have = pane[row - 1];
-        for (int col = 1; col <= static_cast<int>(have.size()); ++col) {
-            char32_t got = have[col - 1];
+    for (std::size_t row = 1; row <= std::max<std::size_t>(25, pane.size()); ++row) {
+        std::u32string have = row <= pane.size() ? pane[row - 1] : U"";
+        for (std::size_t col = 1; col <= std::max<std::size_t>(80, have.size()); ++col) {
+            char32_t got = col <= have.size() ? have[col - 1] : U' ';
             char32_t expected = U' ';
-            bool check = row > 25 || col > 80;
-            if (!check) {
+            if (row <= 25 && col <= 80 && row <= want.rows.size()) {
                 const std::u32string& w = want.rows[row - 1];
-                expected = col <= static_cast<int>(w.size()) ? w[col - 1] : U' ';
-                check = !want.graphics || expected != U' ';  // braille may fill the rest
+                expected = col <= w.size() ? w[col - 1] : U' ';
+                // On a graphics screen braille may fill what is not text, but nothing else.
+                if (want.graphics && expected == U' ' && got >= 0x2800 && got <= 0x28FF) continue;
             }
-            if (check && got != expected)
+            if (got != expected)
                 return "row " + std::to_string(row) + ", column " + std::to_string(col);
-        }
-        // capture-pane drops the blanks at the end of a row: what is missing must be blank
-        if (row <= 25 && !want.graphics) {
-            const std::u32string& w = want.rows[row - 1];
-            for (std::size_t col = have.size(); col < w.size(); ++col)
-                if (w[col] != U' ') return "row " + std::to_string(row) + " is short";
         }
     }
     return "";
 }
 
+// Sets the display letter (the second item of the Weibull configuration) of a demo.
+void set_display(const std::string& dir, char letter) {
+    std::string path = dir + "/WBL.CNF";
+    std::string text = support::read_file(path);
+    std::size_t at = text.find("\",\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    text[at + 3] = letter;
+    support::write_file(path, text);
+}
+
 // A walk through the reliability programs, from the suite menu to a graph and back and to the
-// import/export program, in a pane larger than the PC's screen: at each stop the terminal
-// shows what the same keys give headless, with nothing left from the screens before.
+// import/export program, in a pane larger than the PC's screen, on the colour display and on
+// the monochrome one (whose menus are graphics screens holding only text): at each stop the
+// terminal shows what the same keys give headless, with nothing left from the screens before.
 TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     const std::string script =
         "<Dump>2<Dump>"  // the suite menu, the Weibull menu
@@ -523,29 +530,52 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
         "<F2><Dump><F2><Dump>"                                                 // set-up, menu
         "3<Enter><Dump>1<Enter>1<Enter><Dump>"                                 // transfer menu
         "<F2><Dump><F2><Dump><F2><Dump>3";                                     // back to the start
-    std::string headless_dir = support::make_temp_dir();
-    run_tool({bin_dir + "/tvxdb", "demo", headless_dir});
-    run_tool({bin_dir + "/tvxdb", "demo", dir_});
-    auto result = support::run_program("HUB-MAIN", script, headless_dir);
-    fs::remove_all(headless_dir);
-    ASSERT_EQ(result.status, 0) << result.err;
-    std::vector<Checkpoint> stops = checkpoints_of(result.transcript);
-    ASSERT_EQ(stops.size(), 12u) << result.transcript;
-    EXPECT_TRUE(stops[4].graphics);  // the graph
+    for (char display : {'C', 'H'}) {
+        SCOPED_TRACE(std::string("display ") + display);
+        std::string headless_dir = support::make_temp_dir();
+        std::string terminal_dir = support::make_temp_dir();
+        for (const std::string& dir : {headless_dir, terminal_dir}) {
+            run_tool({bin_dir + "/tvxdb", "demo", dir});
+            set_display(dir, display);
+        }
+        auto result = support::run_program("HUB-MAIN", script, headless_dir);
+        fs::remove_all(headless_dir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::vector<Checkpoint> stops = checkpoints_of(result.transcript);
+        ASSERT_EQ(stops.size(), 12u) << result.transcript;
+        EXPECT_TRUE(stops[4].graphics);  // the graph
 
-    Tmux t;
-    t.start(program_command("HUB-MAIN"), dir_);
-    std::size_t at = 0;
-    for (std::size_t stop = 0; stop < stops.size(); ++stop) {
-        for (const auto& call : keys_until_dump(script, at)) t.keys(call);
-        bool same = t.wait_for([&](const Rows& x) { return difference(x, stops[stop]).empty(); });
-        ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(t.capture(), stops[stop])
-                          << "\n"
-                          << t.last_screen();
+        Tmux t;
+        t.start(program_command("HUB-MAIN"), terminal_dir);
+        std::size_t at = 0;
+        for (std::size_t stop = 0; stop < stops.size(); ++stop) {
+            for (const auto& call : keys_until_dump(script, at)) t.keys(call);
+            bool same =
+                t.wait_for([&](const Rows& x) { return difference(x, stops[stop]).empty(); });
+            if (!same) {
+                Rows now = t.capture();
+                std::string o;
+                for (auto& r : now) {
+                    for (char32_t c : r) o += c < 0x80 ? (char)c : '@';
+                    o += "|\n";
+                }
+                std::cerr << "NOW\n" << o;
+                std::string e;
+                for (auto& r : stops[stop].rows) {
+                    for (char32_t c : r) e += c < 0x80 ? (char)c : '@';
+                    e += "|\n";
+                }
+                std::cerr << "EXPECTED\n" << e;
+            }
+            ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(t.capture(), stops[stop])
+                              << "\n"
+                              << t.last_screen();
+        }
+        t.literal("3");
+        EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
+            << t.last_screen();
+        fs::remove_all(terminal_dir);
     }
-    t.literal("3");
-    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
-        << t.last_screen();
 }
 
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
