@@ -433,6 +433,16 @@ TEST_F(TerminalInTmux, StopAndContinue) {
     }
 }
 
+// Rows as text, with '@' for every character outside ASCII.
+std::string text_of(const Rows& rows) {
+    std::string out;
+    for (const auto& row : rows) {
+        for (char32_t c : row) out += c < 0x80 ? static_cast<char>(c) : '@';
+        out += '\n';
+    }
+    return out;
+}
+
 // The screens where a headless run of `script` stopped at <Dump>: the screen blocks of its
 // transcript that no hand-over or end follows (the programs add those themselves).
 struct Checkpoint {
@@ -552,24 +562,11 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
             for (const auto& call : keys_until_dump(script, at)) t.keys(call);
             bool same =
                 t.wait_for([&](const Rows& x) { return difference(x, stops[stop]).empty(); });
-            if (!same) {
-                Rows now = t.capture();
-                std::string o;
-                for (auto& r : now) {
-                    for (char32_t c : r) o += c < 0x80 ? (char)c : '@';
-                    o += "|\n";
-                }
-                std::cerr << "NOW\n" << o;
-                std::string e;
-                for (auto& r : stops[stop].rows) {
-                    for (char32_t c : r) e += c < 0x80 ? (char)c : '@';
-                    e += "|\n";
-                }
-                std::cerr << "EXPECTED\n" << e;
-            }
-            ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(t.capture(), stops[stop])
-                              << "\n"
-                              << t.last_screen();
+            Rows now = t.capture();
+            ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(now, stops[stop])
+                              << "\nthe pane:\n"
+                              << text_of(now) << "headless:\n"
+                              << text_of(stops[stop].rows);
         }
         t.literal("3");
         EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
