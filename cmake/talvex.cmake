@@ -1,7 +1,9 @@
 # Helpers shared by every folder's CMakeLists.
 
-find_package(GTest REQUIRED)
-include(GoogleTest)
+if(TALVEX_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
 
 # talvex_program(NAME SOURCES...): one executable of the suite, named as the program.
 function(talvex_program name)

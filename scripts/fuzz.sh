@@ -9,7 +9,7 @@ seconds=60
 [ "${1:-}" = "--brief" ] && seconds=10
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTALVEX_FUZZ=ON -DTALVEX_BENCH=OFF >/dev/null
+  -DTALVEX_FUZZ=ON -DTALVEX_BENCH=OFF -DTALVEX_TESTS=OFF -DTALVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 
 shopt -s nullglob

@@ -6,11 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
+# Warnings are errors here and in CI; a user's or a packager's build only shows them.
 build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_WERROR=ON -DTALVEX_TESTS=ON -DTALVEX_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DTALVEX_SANITIZE=ON -DTALVEX_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DTALVEX_WERROR=ON -DTALVEX_TESTS=ON -DTALVEX_SANITIZE=ON
+         -DTALVEX_BENCH=OFF)
 fi
 jobs=$(nproc)
 
