@@ -8,7 +8,7 @@ endif()
 # talvex_program(NAME SOURCES...): one executable of the suite, named as the program.
 function(talvex_program name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE talvex_common platform_all)
+  target_link_libraries(${name} PRIVATE talvex_common platform_run)
 endfunction()
 
 # talvex_test(NAME SOURCES... LIBS libs...): one GoogleTest binary registered with CTest.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pc/backend.h"
 #include "pc/error.h"
+#include "pc/headless_backend.h"
 #include "pc/screen.h"
 #include "pc/settings.h"
 

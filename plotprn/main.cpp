@@ -1,4 +1,4 @@
-#include "pc/machine.h"
+#include "pc/run.h"
 #include "plotprn.h"
 
 int main(int argc, char** argv) {

@@ -13,9 +13,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "pc/backend.h"
 #include "pc/error.h"
 #include "pc/fonts.h"
+#include "pc/headless_backend.h"
 #include "pc/keyboard.h"
 #include "pc/printer.h"
 #include "pc/screen.h"

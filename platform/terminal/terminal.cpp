@@ -20,10 +20,10 @@
 #include "images.h"
 #include "key_decoder.h"
 #include "painter.h"
-#include "pc/backend.h"
 #include "pc/error.h"
 #include "pc/printer.h"
 #include "pc/screen.h"
+#include "pc/terminal_backend.h"
 #include "tty.h"
 #include "view.h"
 

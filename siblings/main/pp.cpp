@@ -1,4 +1,4 @@
-#include "pc/machine.h"
+#include "pc/run.h"
 #include "siblings.h"
 
 // PP is a host command, so unlike the suite's programs it takes its file names from argv.

@@ -1,4 +1,4 @@
-#include "pc/machine.h"
+#include "pc/run.h"
 #include "siblings.h"
 
 int main(int argc, char** argv) {

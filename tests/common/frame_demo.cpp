@@ -2,7 +2,7 @@
 // golden screen tests: frame type 3 with a bar entry that reports each result in the main box
 // until F2, then frame type 2 with a heading longer than the frame allows, then frame type 1
 // with an empty heading, each waiting for one key.
-#include "pc/machine.h"
+#include "pc/run.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
 #include "tvx/wbl_cnf.h"

@@ -3,7 +3,7 @@
 // when one program of the suite hands over to another).
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/run.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/run.h"
 
 namespace {
 

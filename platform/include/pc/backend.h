@@ -11,16 +11,16 @@
 //   - `dump(screen)` writes the screen to the transcript (headless) or does nothing.
 //   - `note(line)` writes one transcript line ("--- start ...", "--- exit ..."), or nothing.
 //   - `suspend()` before the process is replaced or a command runs; `resume()` after a command.
+// Each backend is its own target with its own factory header (pc/headless_backend.h,
+// pc/terminal_backend.h); only the run target (pc/run.h) picks one.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 namespace pc {
 
 class Screen;
-struct Settings;
 
 class Backend {
   public:
@@ -32,9 +32,5 @@ class Backend {
     virtual void suspend() {}
     virtual void resume() {}
 };
-
-// Backends by name; `program` names the running program in transcript dumps.
-std::unique_ptr<Backend> make_headless_backend(const Settings& settings, std::string program);
-std::unique_ptr<Backend> make_terminal_backend(const Settings& settings, std::string program);
 
 }  // namespace pc

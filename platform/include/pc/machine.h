@@ -1,13 +1,8 @@
 // The virtual PC one program owns: screen, keyboard, disk, printer, clock, program starts and
-// fault injection, behind one presentation backend chosen at start.
-//
-// A program's main.cpp is one line:  return pc::run("LIFEMENU", argc, argv, lifemenu::main);
-// `run` reads the settings, builds the machine and the backend, takes over a hand-off at a
-// chained start, writes "--- start program=NAME fresh|chained", calls the body, and on every
-// way out writes a dump and "--- exit program=NAME status=N" and restores the terminal.
+// fault injection, behind one presentation backend it is given. A program executable gets its
+// machine from `pc::run` (pc/run.h); a test builds one over a fake backend.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +37,8 @@ class Machine {
 
     // The hand-off received at a chained start (nullopt at a fresh start).
     const std::optional<HandOff>& received() const { return received_; }
+    // Takes over the hand-off of a chained start: adopts its open files and keeps the block.
+    void take_over(HandOff block);
 
     // Replaces this program with `name` (fresh start). Returns only by throwing Failure
     // (53 when the program cannot be found, or the exec failed).
@@ -65,14 +62,8 @@ class Machine {
     Printer printer_;
     Clock clock_;
     std::optional<HandOff> received_;
-    friend int run(const std::string&, int, char**, const std::function<int(Machine&)>&);
     // Replaces the process with `name`; with `block` a chained start, else a fresh one.
     [[noreturn]] void exec(const std::string& name, const HandOff* block);
 };
-
-// Runs a program body on a new machine; returns the process exit status (0 normal end, 1 fatal
-// failure, 2 bad key script / setting / hand-off file, 3 key script exhausted).
-int run(const std::string& program, int argc, char** argv,
-        const std::function<int(Machine&)>& body);
 
 }  // namespace pc

@@ -35,6 +35,14 @@ std::string write_handoff_text(const HandOff& block);
 // Throws std::invalid_argument with a message saying what is malformed.
 HandOff read_handoff_text(std::string_view text);
 
+// The hand-off file. `write_handoff_file` writes the block to a new private file (mode 0600)
+// under $XDG_RUNTIME_DIR or /tmp and returns its path; it fails with the write's error number.
+// `take_handoff_file` reads and checks the file of a chained start (its open files must be open
+// record files), then deletes it and removes TALVEX_HANDOFF; a file that cannot be read or is
+// malformed throws std::invalid_argument naming TALVEX_HANDOFF, with nothing deleted.
+std::string write_handoff_file(const HandOff& block);
+HandOff take_handoff_file(const std::string& path);
+
 // Reals in the shortest decimal form that reads back to the same single-precision value.
 std::string shortest_float(float value);
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/run.h"
 
 namespace {
 

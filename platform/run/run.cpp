@@ -1,0 +1,106 @@
+// pc::run: settings → hand-off (chained start) → backend → machine → "--- start" → program
+// body → dump and "--- exit" on every way out.
+#include "pc/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "pc/headless_backend.h"
+#include "pc/terminal_backend.h"
+
+namespace pc {
+namespace {
+
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+// The choice of backend. A new backend is one more case here and one more target in the run
+// target's link list.
+std::unique_ptr<Backend> make_backend(const Settings& settings, const std::string& program) {
+    switch (settings.display) {
+        case DisplayKind::headless:
+            return make_headless_backend(settings, program);
+        case DisplayKind::terminal:
+            return make_terminal_backend(settings, program);
+        case DisplayKind::window:
+            break;
+    }
+    throw std::invalid_argument(
+        "TALVEX_DISPLAY=\"window\": the window display is not available in this build; use "
+        "terminal or headless");
+}
+
+void report(const std::string& program, const std::string& message) {
+    std::string line = program + ": " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int run(const std::string& program, int argc, char** argv,
+        const std::function<int(Machine&)>& body) {
+    (void)argc;
+    (void)argv;
+    std::unique_ptr<Machine> machine;
+    std::optional<HandOff> received;
+    try {
+        Settings settings = settings_from_environment(program_dir());
+        if (!settings.handoff.empty()) received = take_handoff_file(settings.handoff);
+        auto backend = make_backend(settings, program);
+        machine = std::make_unique<Machine>(program, std::move(settings), std::move(backend));
+    } catch (const std::invalid_argument& e) {
+        report(program, e.what());
+        return 2;
+    } catch (const ProgramExit& e) {
+        return e.status;
+    } catch (const std::exception& e) {
+        report(program, e.what());
+        return 2;
+    }
+    Machine& m = *machine;
+    if (received) m.take_over(std::move(*received));
+
+    // A failure is reported on standard error after the backend is gone, so that a terminal
+    // is back in its normal state and the message stays visible.
+    int status = 0;
+    bool dumped = false;
+    std::string failure;
+    try {
+        m.backend().note("--- start program=" + program + (m.received() ? " chained" : " fresh"));
+        status = body(m);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+        dumped = e.dumped;
+    } catch (const Failure& f) {
+        failure = "error " + std::to_string(f.number()) + ": " + f.what();
+        status = 1;
+    } catch (const std::exception& e) {
+        failure = e.what();
+        status = 1;
+    } catch (...) {
+        failure = "unexpected failure";
+        status = 1;
+    }
+    try {
+        if (!dumped) m.dump();
+        m.backend().note("--- exit program=" + program + " status=" + std::to_string(status));
+    } catch (const std::exception& e) {
+        if (failure.empty()) failure = e.what();
+    }
+    machine.reset();
+    if (!failure.empty()) report(program, failure);
+    return status;
+}
+
+}  // namespace pc
