@@ -5,10 +5,19 @@ if(TALVEX_TESTS)
   include(GoogleTest)
 endif()
 
-# talvex_program(NAME SOURCES...): one executable of the suite, named as the program.
+# Where `cmake --install` puts the programs: all in one folder, so that programs started by name
+# find each other beside the running program, as they do in the build's bin folder.
+set(TALVEX_INSTALL_PROGRAM_DIR lib/talvex)
+
+# talvex_program(NAME [NO_INSTALL] SOURCES...): one executable of the suite, named as the
+# program, installed with the suite unless NO_INSTALL (programs that only tests use).
 function(talvex_program name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(P "NO_INSTALL" "" "" ${ARGN})
+  add_executable(${name} ${P_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE talvex_common platform_run)
+  if(NOT P_NO_INSTALL)
+    install(TARGETS ${name} RUNTIME DESTINATION ${TALVEX_INSTALL_PROGRAM_DIR})
+  endif()
 endfunction()
 
 # talvex_test(NAME SOURCES... LIBS libs...): one GoogleTest binary registered with CTest.

@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-data tmux hyperfine
+  dpkg-dev file
 )
 # The DIF interchange tests read and write files with a real spreadsheet program.
 optional=(gnumeric)
