@@ -26,6 +26,7 @@ function(talvex_test name)
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     TALVEX_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     TALVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -5,18 +5,14 @@
 #include "lifemenu.h"
 #include "pc/machine.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace lifemenu {
 namespace {
 
-void write_at(pc::Screen& screen, int row, int col, std::string_view text) {
-    screen.locate(row, col);
-    screen.print(text);
-}
-
 void clear_dialog(pc::Screen& screen) {
     const std::string blanks(43, ' ');
-    for (int row = 14; row <= 21; ++row) write_at(screen, row, 2, blanks);
+    for (int row = 14; row <= 21; ++row) tvx::print_at(screen, row, 2, blanks);
 }
 
 // The 43 cleared cells end at column 44, but a path line reaches column 47: the line is padded
@@ -25,7 +21,7 @@ void show_current(pc::Screen& screen, const std::string& path) {
     clear_dialog(screen);
     std::string line = current_path_line(path);
     line.resize(46, ' ');
-    write_at(screen, 20, 2, line);
+    tvx::print_at(screen, 20, 2, line);
 }
 
 enum class Existence { exists, missing, refused };
@@ -36,7 +32,7 @@ enum class Existence { exists, missing, refused };
 Existence test_existence(State& state, const std::string& name) {
     bool created = false;
     try {
-        state.trap.step(step::make_data_dir, [&] {
+        state.trap.step(Step::make_data_dir, [&] {
             if (has_illegal_dos_characters(name))
                 throw pc::Failure(pc::err::bad_file_name, "bad directory name");
             state.machine.disk().make_dir(name);
@@ -46,11 +42,17 @@ Existence test_existence(State& state, const std::string& name) {
         return Existence::refused;
     }
     if (!created) return Existence::exists;
-    state.trap.step(step::remove_data_dir, [&] { state.machine.disk().remove_dir(name); });
+    state.trap.step(Step::remove_data_dir, [&] { state.machine.disk().remove_dir(name); });
     return Existence::missing;
 }
 
 }  // namespace
+
+std::optional<tvx::Decision> data_directory_rule(const pc::Failure& failure, int step_id) {
+    if (step_id != static_cast<int>(Step::make_data_dir)) return std::nullopt;
+    if (failure.number() == pc::err::path_file_access) return tvx::Decision::go_on;  // it exists
+    throw tvx::TrapJump{step_id};
+}
 
 std::string without_trailing_blanks(std::string_view text) {
     std::size_t end = text.find_last_not_of(' ');
@@ -79,9 +81,9 @@ bool has_illegal_dos_characters(std::string_view name) {
 DataPathExit SetDataPath(State& state) {
     pc::Screen& screen = state.machine.screen();
     const std::string saved = state.config.DataPath;
-    write_at(screen, 14, 2, "Enter Data Path: ");
-    write_at(screen, 16, 2, "NOTE: If New Subdirectory, then MUST be ");
-    write_at(screen, 17, 2, "      created prior to using this program.");
+    tvx::print_at(screen, 14, 2, "Enter Data Path: ");
+    tvx::print_at(screen, 16, 2, "NOTE: If New Subdirectory, then MUST be ");
+    tvx::print_at(screen, 17, 2, "      created prior to using this program.");
     for (;;) {
         tvx::BarResult entry = tvx::BarEntry(state.machine, 14, 20, 25);
         if (entry.KeyExit) {
@@ -93,12 +95,12 @@ DataPathExit SetDataPath(State& state) {
         Existence found = test_existence(state, existence_test_name(candidate));
         if (found == Existence::refused) continue;
         if (found == Existence::missing) {
-            write_at(screen, 21, 2, "SUBDIRECTORY SPECIFIED DOES NOT EXIST");
+            tvx::print_at(screen, 21, 2, "SUBDIRECTORY SPECIFIED DOES NOT EXIST");
             continue;
         }
         show_current(screen, candidate);
         state.config.DataPath = stored_data_path(candidate);
-        state.trap.step(step::write_config,
+        state.trap.step(Step::write_config,
                         [&] { tvx::write_wbl_cnf(state.machine, state.config); });
         return {true, 0};
     }

@@ -3,6 +3,7 @@
 // LIFEPLOT or LIFEXCHG by a fresh start, or back to HUB-MAIN on F2.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,21 +16,25 @@ class Machine;
 
 namespace lifemenu {
 
-// Identifiers of the guarded steps, printed where the fatal line shows the source line.
-namespace step {
-inline constexpr int read_config = 3020;
-inline constexpr int start_program = 3300;
-inline constexpr int make_data_dir = 3516;  // the existence test of the data path
-inline constexpr int remove_data_dir = 3520;
-inline constexpr int write_config = 3560;
-}  // namespace step
+// The guarded steps; the identifier is printed where the fatal line shows the source line.
+enum class Step {
+    read_config = 3020,
+    start_program = 3300,
+    make_data_dir = 3516,  // the existence test of the data path
+    remove_data_dir = 3520,
+    write_config = 3560,
+};
+
+// The menu's own rule for the existence test of the data path: "already exists" (75) goes on
+// behind the step, any other failure there (even a device failure) throws
+// TrapJump{Step::make_data_dir}, back to the data path prompt.
+std::optional<tvx::Decision> data_directory_rule(const pc::Failure& failure, int step_id);
 
 struct State {
-    explicit State(pc::Machine& m) : machine(m), trap(m, true) {}
+    explicit State(pc::Machine& m) : machine(m), trap(m, data_directory_rule) {}
     pc::Machine& machine;
     tvx::LifeTrap trap;
     tvx::WeibullConfig config;
-    tvx::CellSize cell{0, 0};
 };
 
 // How SetDataPath was left: an accepted path (key_code 0) or the extended key that ended it.

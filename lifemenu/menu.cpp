@@ -5,21 +5,17 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace lifemenu {
 namespace {
-
-void write_at(pc::Screen& screen, int row, int col, std::string_view text) {
-    screen.locate(row, col);
-    screen.print(text);
-}
 
 const std::array<const char*, 3> item_programs = {"WEIBULL", "LIFEPLOT", "LIFEXCHG"};
 
 [[noreturn]] void leave_to_hub(State& state) {
     pc::Screen& screen = state.machine.screen();
     screen.cls();
-    write_at(screen, 10, 34, "PLEASE WAIT");
+    tvx::print_at(screen, 10, 34, "PLEASE WAIT");
     start_program(state, "HUB-MAIN");
 }
 
@@ -33,22 +29,16 @@ void menu_screen(State& state) {
     pc::Screen& screen = state.machine.screen();
     // A heading longer than its 60 characters is placed by the frame at column 1, cut at 80.
     tvx::ScreenFrame(screen, 1, state.config.HeadingText);
-    write_at(screen, 6, 5, "WEIBULL RELIABILITY MAIN SELECTION MENU");
-    write_at(screen, 11, 5, "1) DATA ENTRY/ANALYSIS");
-    write_at(screen, 12, 5, "2) MULTIPLE ANALYSIS");
-    write_at(screen, 13, 5, "3) IMPORT/EXPORT FILES");
+    tvx::print_at(screen, 6, 5, "WEIBULL RELIABILITY MAIN SELECTION MENU");
+    tvx::print_at(screen, 11, 5, "1) DATA ENTRY/ANALYSIS");
+    tvx::print_at(screen, 12, 5, "2) MULTIPLE ANALYSIS");
+    tvx::print_at(screen, 13, 5, "3) IMPORT/EXPORT FILES");
     const std::string blanks(20, ' ');
-    write_at(screen, 18, 55, blanks);
-    write_at(screen, 19, 55, blanks);
-    write_at(screen, 17, 55, "F1\xDB SET DATA PATH");
-    write_at(screen, 20, 55, "ENTER ITEM No.");
-    write_at(screen, 20, 2, current_path_line(state.config.DataPath));
-}
-
-void start_program(State& state, const std::string& name) {
-    // A program that cannot be started is a failure for the trap, which ends LIFEMENU.
-    state.trap.step(step::start_program, [&] { state.machine.start_fresh(name); });
-    throw pc::ProgramExit{1};  // only reached if the trap let the failed start go on
+    tvx::print_at(screen, 18, 55, blanks);
+    tvx::print_at(screen, 19, 55, blanks);
+    tvx::print_at(screen, 17, 55, "F1\xDB SET DATA PATH");
+    tvx::print_at(screen, 20, 55, "ENTER ITEM No.");
+    tvx::print_at(screen, 20, 2, current_path_line(state.config.DataPath));
 }
 
 void item_entry(State& state) {

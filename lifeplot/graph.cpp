@@ -8,6 +8,7 @@
 #include "sheet.h"
 #include "study.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace lifeplot {
 
@@ -15,25 +16,20 @@ namespace {
 
 constexpr int study_file = 1;
 
-void write_at(State& s, int row, int col, const std::string& text) {
-    s.machine.screen().locate(row, col);
-    s.machine.screen().print(text);
-}
-
 StudyData read_study(State& s, int part, int study) {
     const std::string name = tvx::study_file_name(s.config.DataPath, part, study);
     pc::Disk& disk = s.machine.disk();
-    s.trap.step(step::open_study,
+    s.trap.step(Step::open_study,
                 [&] { disk.open_random(study_file, name, tvx::study_record_length); });
     const auto record = [&](long n) {
         tvx::Bytes bytes;
-        s.trap.step(step::read_study, [&] { bytes = disk.random(study_file).read(n); });
+        s.trap.step(Step::read_study, [&] { bytes = disk.random(study_file).read(n); });
         return bytes;
     };
     long records = 0;
-    s.trap.step(step::read_study, [&] { records = disk.random(study_file).record_count(); });
+    s.trap.step(Step::read_study, [&] { records = disk.random(study_file).record_count(); });
     StudyData data = decode_study(s.layout, record, s.setup.MinimumLife, records);
-    s.trap.step(step::close_study, [&] { disk.close(study_file); });
+    s.trap.step(Step::close_study, [&] { disk.close(study_file); });
     return data;
 }
 
@@ -46,8 +42,9 @@ bool draw_studies(State& s, const Sheet& sheet) {
             const Estimate e =
                 estimate(read_study(s, part.position, position), s.setup.MinimumLife);
             if (e.below_minimum) {
-                write_at(s, 25, 1,
-                         "MINIMUM LIFE LARGER THAN SMALLEST TEST VALUE PRESS ANY KEY TO EXIT.");
+                tvx::print_at(
+                    s.machine.screen(), 25, 1,
+                    "MINIMUM LIFE LARGER THAN SMALLEST TEST VALUE PRESS ANY KEY TO EXIT.");
                 tvx::WaitKey(s.machine);
                 screen.cls();
                 return false;
@@ -70,33 +67,28 @@ void draw_theoretical_line(State& s, const Sheet& sheet) {
 }
 
 void print(State& s) {
-    write_at(s, 3, 8, std::string(35, ' '));
-    s.trap.step(step::print_screen, [&] { s.machine.printer().print_screen(s.machine.screen()); });
-    s.trap.step(step::print_control, [&] { s.machine.printer().send("\x12\r\n"); });
+    tvx::print_at(s.machine.screen(), 3, 8, std::string(35, ' '));
+    s.trap.step(Step::print_screen, [&] { s.machine.printer().print_screen(s.machine.screen()); });
+    s.trap.step(Step::print_control, [&] { s.machine.printer().send("\x12\r\n"); });
 }
 
 }  // namespace
 
 void graph_screen(State& state) {
     pc::Screen& screen = state.machine.screen();
-    screen.set_mode(colour_display(state.config.DisplayType) ? pc::Mode::cga640
-                                                             : pc::Mode::herc720);
-    const Sheet sheet = make_sheet(state.cell.width, state.cell.height, state.setup.ScaleExponent,
-                                   state.setup.DecadeCount);
+    screen.set_mode(tvx::graph_mode(state.config.display()));
+    const Sheet sheet = make_sheet(screen.info().cell_w, screen.info().cell_h,
+                                   state.setup.ScaleExponent, state.setup.DecadeCount);
     draw_paper(screen, sheet, state.setup.UnitsText);
     if (!draw_studies(state, sheet)) return;
     draw_theoretical_line(state, sheet);
     for (;;) {
-        write_at(state, 3, 10, "EXIT F2     PRINT F3");
+        tvx::print_at(state.machine.screen(), 3, 10, "EXIT F2     PRINT F3");
         int key = 0;
         while (key != pc::key::f2 && key != pc::key::f3) key = tvx::WaitExtendedKey(state.machine);
         if (key == pc::key::f2) return;
         print(state);
     }
-}
-
-bool colour_display(const std::string& display_type) {
-    return display_type == "C";
 }
 
 }  // namespace lifeplot

@@ -17,19 +17,19 @@ class Machine;
 
 namespace lifeplot {
 
-// Identifiers of the guarded steps, printed where the fatal line shows the source line.
-namespace step {
-inline constexpr int read_config = 1020;
-inline constexpr int start_menu = 1300;
-inline constexpr int open_library = 2040;
-inline constexpr int read_library = 2050;
-inline constexpr int close_library = 2090;
-inline constexpr int open_study = 3010;
-inline constexpr int read_study = 3020;
-inline constexpr int close_study = 3030;
-inline constexpr int print_screen = 4110;
-inline constexpr int print_control = 4120;
-}  // namespace step
+// The guarded steps; the identifier is printed where the fatal line shows the source line.
+enum class Step {
+    read_config = 1020,
+    start_menu = 1300,
+    open_library = 2040,
+    read_library = 2050,
+    close_library = 2090,
+    open_study = 3010,
+    read_study = 3020,
+    close_study = 3030,
+    print_screen = 4110,
+    print_control = 4120,
+};
 
 struct PlotSetup {
     float PlotCount = 1;
@@ -51,11 +51,10 @@ struct PartChoice {
 };
 
 struct State {
-    explicit State(pc::Machine& m) : machine(m), trap(m, false) {}
+    explicit State(pc::Machine& m) : machine(m), trap(m) {}
     pc::Machine& machine;
     tvx::LifeTrap trap;
     tvx::WeibullConfig config;
-    tvx::CellSize cell{0, 0};
     PlotSetup setup;
     tvx::Layout layout = tvx::Layout::older;
     std::vector<PartChoice> parts;
@@ -84,9 +83,5 @@ int max_parts(float plot_count, char theoretical_line);
 bool count_accepted(float value, int most);
 int count_asked(float value);
 int remaining_after(int remaining, float count);
-
-// Modes of the graph and cell sizes follow DisplayType: "C" the 640 x 200 mode, any other
-// letter the 720 x 348 one.
-bool colour_display(const std::string& display_type);
 
 }  // namespace lifeplot

@@ -9,6 +9,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace lifeplot {
 
@@ -21,11 +22,6 @@ constexpr int whole_list = 16;
 constexpr int page_parts = 12;
 
 const std::array<const char*, 5> ordinals{"FIRST", "SECOND", "THIRD", "FOURTH", "FIFTH"};
-
-void write_at(State& s, int row, int col, const std::string& text) {
-    s.machine.screen().locate(row, col);
-    s.machine.screen().print(text);
-}
 
 std::string ordinal(int i) {
     return ordinals[static_cast<std::size_t>(std::clamp(i, 1, 5) - 1)];
@@ -47,7 +43,7 @@ Field entry(State& s, int row, int col, int width, float& value) {
 
 tvx::Bytes read_library_record(State& s, long record) {
     tvx::Bytes bytes;
-    s.trap.step(step::read_library,
+    s.trap.step(Step::read_library,
                 [&] { bytes = s.machine.disk().random(library_file).read(record); });
     return bytes;
 }
@@ -56,19 +52,19 @@ tvx::Bytes read_library_record(State& s, long record) {
 // the file holds (a negative count lists nothing).
 int open_library(State& s) {
     const std::string name = tvx::library_file_name(s.config.DataPath);
-    s.trap.step(step::open_library, [&] {
+    s.trap.step(Step::open_library, [&] {
         s.machine.disk().open_random(library_file, name, tvx::library_record_length);
     });
     const tvx::LibraryHeader header = tvx::decode_library_header(read_library_record(s, 1));
     s.layout = header.layout();
     long records = 0;
-    s.trap.step(step::read_library,
+    s.trap.step(Step::read_library,
                 [&] { records = s.machine.disk().random(library_file).record_count(); });
     return static_cast<int>(std::clamp<long>(header.PartCount, 0, std::max(0L, records - 1)));
 }
 
 void close_library(State& s) {
-    s.trap.step(step::close_library, [&] { s.machine.disk().close(library_file); });
+    s.trap.step(Step::close_library, [&] { s.machine.disk().close(library_file); });
 }
 
 tvx::PartRecord read_part(State& s, int position) {
@@ -76,10 +72,12 @@ tvx::PartRecord read_part(State& s, int position) {
 }
 
 void count_box(State& s, const char* what, int most) {
-    write_at(s, 6, 18, what == std::string("PARTS") ? "PART SELECTION" : "STUDY SELECTION");
-    write_at(s, 11, 58, std::string("HOW MANY ") + what);
-    write_at(s, 12, 58, "ON ONE GRAPH");
-    write_at(s, 13, 58, "SELECT(MAX." + tvx::printed(static_cast<float>(most)) + ")");
+    tvx::print_at(s.machine.screen(), 6, 18,
+                  what == std::string("PARTS") ? "PART SELECTION" : "STUDY SELECTION");
+    tvx::print_at(s.machine.screen(), 11, 58, std::string("HOW MANY ") + what);
+    tvx::print_at(s.machine.screen(), 12, 58, "ON ONE GRAPH");
+    tvx::print_at(s.machine.screen(), 13, 58,
+                  "SELECT(MAX." + tvx::printed(static_cast<float>(most)) + ")");
 }
 
 // The count field: true with an accepted count, false after F2.
@@ -95,14 +93,15 @@ void list_parts(State& s, int part_count, int first) {
     const bool paged = part_count > whole_list;
     const int shown = paged ? page_parts : whole_list;
     if (paged) {
-        for (int row = 10; row < 10 + page_parts; ++row) write_at(s, row, 2, std::string(46, ' '));
-        write_at(s, 23, 2, "PgUp/PgDn: MORE PARTS");
+        for (int row = 10; row < 10 + page_parts; ++row)
+            tvx::print_at(s.machine.screen(), row, 2, std::string(46, ' '));
+        tvx::print_at(s.machine.screen(), 23, 2, "PgUp/PgDn: MORE PARTS");
     }
     for (int i = first; i <= part_count && i < first + shown; ++i) {
         const tvx::PartRecord part = read_part(s, i);
-        write_at(s, 10 + i - first, 6,
-                 tvx::format_template("##     \\              \\     \\        \\",
-                                      {double(i), part.PartNumber, part.CharTested}));
+        tvx::print_at(s.machine.screen(), 10 + i - first, 6,
+                      tvx::format_template("##     \\              \\     \\        \\",
+                                           {double(i), part.PartNumber, part.CharTested}));
     }
 }
 
@@ -113,9 +112,9 @@ bool part_selection(State& s) {
     count_box(s, "PARTS", most);
     float wanted = 0;
     if (!take_count(s, 73, most, wanted)) return false;
-    write_at(s, 8, 7,
-             "#" + std::string(9, ' ') + "PART NO." + std::string(8, ' ') + "CHAR. TESTED");
-    write_at(s, 9, 2, std::string(46, '_'));
+    tvx::print_at(s.machine.screen(), 8, 7,
+                  "#" + std::string(9, ' ') + "PART NO." + std::string(8, ' ') + "CHAR. TESTED");
+    tvx::print_at(s.machine.screen(), 9, 2, std::string(46, '_'));
     const int part_count = open_library(s);
     int first = 1;
     list_parts(s, part_count, first);
@@ -123,7 +122,7 @@ bool part_selection(State& s) {
     const int width = std::max(2, static_cast<int>(std::to_string(part_count).size()));
     s.parts.clear();
     for (int i = 1; i <= count_asked(wanted); ++i) {
-        write_at(s, 16 + i, 51, ordinal(i) + " SELECTION NO.:");
+        tvx::print_at(s.machine.screen(), 16 + i, 51, ordinal(i) + " SELECTION NO.:");
         for (;;) {
             float value = 0;
             const Field f = entry(s, 16 + i, 73, width, value);
@@ -158,8 +157,9 @@ Studies study_selection(State& s, PartChoice& choice, int& remaining) {
     float n = 0;
     if (!take_count(s, 74, remaining, n)) return Studies::back;
     remaining = remaining_after(remaining, n);
-    write_at(s, 8, 7, "#" + std::string(8, ' ') + "DATE" + std::string(7, ' ') + "SIZE");
-    write_at(s, 9, 2, std::string(46, '_'));
+    tvx::print_at(s.machine.screen(), 8, 7,
+                  "#" + std::string(8, ' ') + "DATE" + std::string(7, ' ') + "SIZE");
+    tvx::print_at(s.machine.screen(), 9, 2, std::string(46, '_'));
     open_library(s);
     const tvx::PartRecord part = read_part(s, choice.position);
     close_library(s);
@@ -168,12 +168,12 @@ Studies study_selection(State& s, PartChoice& choice, int& remaining) {
                                                         : "##     \\        \\     ##";
     for (int j = 1; j <= studies && j <= static_cast<int>(part.studies.size()); ++j) {
         const tvx::StudyEntry& e = part.studies[static_cast<std::size_t>(j - 1)];
-        write_at(s, 9 + j, 6,
-                 tvx::format_template(tmpl, {double(j), e.StudyDate, double(e.StudySize)}));
+        tvx::print_at(s.machine.screen(), 9 + j, 6,
+                      tvx::format_template(tmpl, {double(j), e.StudyDate, double(e.StudySize)}));
     }
     choice.StudyChoice.clear();
     for (int k = 1; k <= count_asked(n); ++k) {
-        write_at(s, 16 + k, 51, ordinal(k) + " SELECTION NO.:");
+        tvx::print_at(s.machine.screen(), 16 + k, 51, ordinal(k) + " SELECTION NO.:");
         for (;;) {
             float value = 0;
             const Field f = entry(s, 16 + k, 73, 2, value);

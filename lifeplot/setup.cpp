@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace lifeplot {
 
@@ -36,11 +37,6 @@ struct SetupPass {
     bool edit_mode = false;
 };
 
-void write_at(State& s, int row, int col, const std::string& text) {
-    s.machine.screen().locate(row, col);
-    s.machine.screen().print(text);
-}
-
 enum class Entry { text, accept, repeat };
 
 // One bar entry with the screen's function keys: F1 accepts in edit mode, F2 leaves to
@@ -61,25 +57,25 @@ float value_of(const std::string& text) {
 }
 
 void clear_scale_message(SetupPass& p) {
-    write_at(p.state, 11, 58, std::string(20, ' '));
-    write_at(p.state, 12, 58, std::string(20, ' '));
+    tvx::print_at(p.state.machine.screen(), 11, 58, std::string(20, ' '));
+    tvx::print_at(p.state.machine.screen(), 12, 58, std::string(20, ' '));
 }
 
 void show_scale_message(SetupPass& p) {
-    write_at(p.state, 11, 58, "HORIZONTAL SCALE");
-    write_at(p.state, 12, 58, "TOO LARGE");
+    tvx::print_at(p.state.machine.screen(), 11, 58, "HORIZONTAL SCALE");
+    tvx::print_at(p.state.machine.screen(), 12, 58, "TOO LARGE");
 }
 
 int edit_phase(SetupPass& p) {
     p.edit_mode = true;
-    write_at(p.state, 18, 55, std::string(20, ' '));
-    write_at(p.state, 19, 55, std::string(20, ' '));
-    write_at(p.state, 9, 3, std::string(25, ' '));
-    write_at(p.state, 17, 55, std::string("F1") + '\xDB' + " IF INFO. IS OK");
-    write_at(p.state, 19, 55, "TO CHANGE INFO.");
-    write_at(p.state, 20, 55, "ENTER ITEM No.");
-    write_at(p.state, 21, 55, "ENTER NEW INFO.");
-    write_at(p.state, 15, 62, "EDITING");
+    tvx::print_at(p.state.machine.screen(), 18, 55, std::string(20, ' '));
+    tvx::print_at(p.state.machine.screen(), 19, 55, std::string(20, ' '));
+    tvx::print_at(p.state.machine.screen(), 9, 3, std::string(25, ' '));
+    tvx::print_at(p.state.machine.screen(), 17, 55, std::string("F1") + '\xDB' + " IF INFO. IS OK");
+    tvx::print_at(p.state.machine.screen(), 19, 55, "TO CHANGE INFO.");
+    tvx::print_at(p.state.machine.screen(), 20, 55, "ENTER ITEM No.");
+    tvx::print_at(p.state.machine.screen(), 21, 55, "ENTER NEW INFO.");
+    tvx::print_at(p.state.machine.screen(), 15, 62, "EDITING");
     return item_prompt;
 }
 
@@ -90,8 +86,8 @@ int after_item(const SetupPass& p, int item) {
 // The slope and characteristic life of the theoretical line, asked after "Y".
 int theoretical_values(SetupPass& p) {
     PlotSetup& setup = p.state.setup;
-    write_at(p.state, 17, 8, "ENTER SLOPE");
-    write_at(p.state, 18, 8, "ENTER CHARACTERISTIC LIFE");
+    tvx::print_at(p.state.machine.screen(), 17, 8, "ENTER SLOPE");
+    tvx::print_at(p.state.machine.screen(), 18, 8, "ENTER CHARACTERISTIC LIFE");
     std::string text;
     Entry e = take(p, {17, 21, 5}, text);
     if (e != Entry::text) return e == Entry::accept ? accepted : 6;
@@ -105,8 +101,8 @@ int theoretical_values(SetupPass& p) {
 int theoretical_item(SetupPass& p, const std::string& text) {
     if (text == "N") {
         p.state.setup.TheoreticalLine = 'N';
-        write_at(p.state, 17, 8, std::string(20, ' '));
-        write_at(p.state, 18, 8, std::string(36, ' '));
+        tvx::print_at(p.state.machine.screen(), 17, 8, std::string(20, ' '));
+        tvx::print_at(p.state.machine.screen(), 18, 8, std::string(36, ' '));
         return edit_phase(p);
     }
     if (text != "Y") return 6;
@@ -177,10 +173,10 @@ int item_number_prompt(SetupPass& p) {
 void build_screen(State& s) {
     pc::Screen& screen = s.machine.screen();
     screen.set_mode(pc::Mode::text80);
-    tvx::prepare_screen(s.machine, s.config.DisplayType);
+    tvx::prepare_screen(s.machine, s.config.display());
     tvx::ScreenFrame(screen, 1, s.config.HeadingText);
-    write_at(s, 6, 5, "MULTIPLE WEIBULL ANALYSIS ON ONE GRAPH");
-    for (int i = 0; i < 6; ++i) write_at(s, 11 + i, 5, item_texts[i]);
+    tvx::print_at(s.machine.screen(), 6, 5, "MULTIPLE WEIBULL ANALYSIS ON ONE GRAPH");
+    for (int i = 0; i < 6; ++i) tvx::print_at(s.machine.screen(), 11 + i, 5, item_texts[i]);
 }
 
 }  // namespace

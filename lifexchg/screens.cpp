@@ -44,7 +44,8 @@ void write_rule(State& s) {
 
 }  // namespace
 
-State::State(pc::Machine& m) : machine(m), trap(m, ExpectedFailureMode, TransferStatus) {}
+State::State(pc::Machine& m)
+    : machine(m), trap(m, ExpectedFailureMode, TransferStatus, "LIFEMENU") {}
 
 void write_at(State& s, int row, int column, const std::string& text) {
     s.machine.screen().locate(row, column);

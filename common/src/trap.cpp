@@ -11,8 +11,6 @@
 namespace tvx {
 namespace {
 
-constexpr int data_directory_step = 3516;
-
 bool device_failure(int n) {
     switch (n) {
         case 24:
@@ -74,23 +72,23 @@ std::string system_error_line(int number, int step_id) {
            printed(static_cast<float>(step_id)) + ".  PRESS ANY KEY TO EXIT.";
 }
 
-void ErrorTrap::step(int step_id, const std::function<void()>& body) {
+void ErrorTrap::step(StepId id, const std::function<void()>& body) {
+    const int step_id = id.value;
     for (;;) {
         try {
             body();
             return;
         } catch (const pc::Failure& failure) {
-            if (decide(failure, step_id) == Decision::go_on) return;
+            std::optional<Decision> decision;
+            if (rule_) decision = rule_(failure, step_id);
+            if (!decision) decision = decide(failure, step_id);
+            if (*decision == Decision::go_on) return;
         }
     }
 }
 
 Decision LifeTrap::decide(const pc::Failure& failure, int step_id) {
     const int n = failure.number();
-    if (menu_rules_ && step_id == data_directory_step) {
-        if (n == pc::err::path_file_access) return Decision::go_on;  // it exists: accepted
-        throw TrapJump{data_directory_step};
-    }
     if (!device_failure(n)) fatal(machine_, n, step_id);
     write_row25(machine_.screen(), device_message(n) + " CORRECT AND PRESS <F10>");
     while (WaitExtendedKey(machine_) != pc::key::f10) {
@@ -104,7 +102,7 @@ Decision ExchangeTrap::decide(const pc::Failure& failure, int step_id) {
     status_ = static_cast<float>(error_screen(failure.number(), step_id));
     if (status_ == 0.0f) return Decision::repeat;
     if (status_ == 2.0f) return Decision::go_on;
-    if (status_ == 1.0f) machine_.start_fresh("LIFEMENU");
+    if (status_ == 1.0f) machine_.start_fresh(escape_program_);
     machine_.disk().close_all();
     machine_.screen().cls();
     throw pc::ProgramExit{1};

@@ -2,6 +2,7 @@
 #include "tvx/wbl_cnf.h"
 
 #include "pc/machine.h"
+#include "tvx/trap.h"
 
 namespace tvx {
 namespace {
@@ -66,21 +67,24 @@ void write_wbl_cnf(pc::Machine& machine, const WeibullConfig& config) {
 
 // Any DisplayType other than "C" is drawn for the monochrome high-resolution adapter, as "H",
 // so the character cell and the graph are always defined.
-void prepare_screen(pc::Machine& machine, const std::string& display_type) {
+void prepare_screen(pc::Machine& machine, Display display) {
     pc::Screen& screen = machine.screen();
-    if (display_type == "C") {
-        screen.set_mode(pc::Mode::text80);
+    screen.set_mode(text_mode(display));
+    if (display == Display::colour) {
         screen.color(7, 1);
         screen.set_border(8);
-    } else {
-        screen.set_mode(pc::Mode::herc720);
     }
     screen.show_cursor(false);
 }
 
-CellSize cell_size(const std::string& display_type) {
-    if (display_type == "C") return {8, 8};
-    return {9, 14};
+// The function keys of the virtual PC carry no texts and show no label line, so each one
+// already gives only its two-byte extended code: there is nothing to empty.
+WeibullConfig start_reliability(pc::Machine& machine, ErrorTrap& trap, StepId read_step) {
+    WeibullConfig config;
+    trap.step(read_step, [&] { config = read_wbl_cnf(machine); });
+    machine.screen().show_cursor(false);
+    prepare_screen(machine, config.display());
+    return config;
 }
 
 }  // namespace tvx

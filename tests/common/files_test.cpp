@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "fake_machine.h"
 #include "pc/keyboard.h"
+#include "support/fake_machine.h"
 #include "support/run_program.h"
 #include "tvx/quality_db.h"
 #include "tvx/trap.h"
@@ -199,7 +199,7 @@ TEST_F(ConfigFile, MissingOrShortFileFailsThroughTheFatalLine) {
     for (const auto& [content, number] : cases) {
         if (content != nullptr) write("WBL.CNF", content);
         FakeMachine m({"x"});
-        tvx::LifeTrap trap(*m.machine, false);
+        tvx::LifeTrap trap(*m.machine);
         EXPECT_THROW(trap.step(120, [&] { tvx::read_wbl_cnf(*m.machine); }), pc::ProgramExit);
         EXPECT_EQ(m.backend->row25_at_waits.back(), padded(tvx::system_error_line(number, 120)));
     }
@@ -210,7 +210,7 @@ TEST_F(ConfigFile, InjectedDeviceFailureIsRepeatedAfterF10) {
     pc::Settings settings;
     settings.faults = "read=71@2";  // the second item read fails once
     FakeMachine m({pc::extended(pc::key::f10)}, settings);
-    tvx::LifeTrap trap(*m.machine, false);
+    tvx::LifeTrap trap(*m.machine);
     tvx::WeibullConfig c;
     trap.step(120, [&] { c = tvx::read_wbl_cnf(*m.machine); });
     EXPECT_EQ(m.backend->row25_at_waits.front(), padded("DISK NOT READY, CORRECT AND PRESS <F10>"));
@@ -231,20 +231,21 @@ TEST_F(ConfigFile, FailedWriteKeepsTheOldFile) {
 
 TEST(ConfigScreen, DisplayTypesPrepareTheScreen) {
     FakeMachine m({});
-    tvx::prepare_screen(*m.machine, "C");
+    tvx::prepare_screen(*m.machine, tvx::decode_display("C"));
     EXPECT_EQ(m.screen().mode(), pc::Mode::text80);
     EXPECT_EQ(m.screen().border(), 8);
     EXPECT_FALSE(m.screen().cursor_visible());
     m.screen().print("X");
     EXPECT_EQ(m.screen().cell(1, 1), (pc::Cell{'X', 7, 1}));
-    tvx::prepare_screen(*m.machine, "H");
+    tvx::prepare_screen(*m.machine, tvx::decode_display("H"));
     EXPECT_EQ(m.screen().mode(), pc::Mode::herc720);
     EXPECT_FALSE(m.screen().cursor_visible());
-    EXPECT_EQ(tvx::cell_size("C").width, 8);
-    EXPECT_EQ(tvx::cell_size("C").height, 8);
-    EXPECT_EQ(tvx::cell_size("H").width, 9);
-    EXPECT_EQ(tvx::cell_size("H").height, 14);
-    EXPECT_EQ(tvx::cell_size("X").height, 14);  // any other type is drawn as "H"
+    EXPECT_EQ(tvx::cell_size(tvx::decode_display("C")).width, 8);
+    EXPECT_EQ(tvx::cell_size(tvx::decode_display("C")).height, 8);
+    EXPECT_EQ(tvx::cell_size(tvx::decode_display("H")).width, 9);
+    EXPECT_EQ(tvx::cell_size(tvx::decode_display("H")).height, 14);
+    EXPECT_EQ(tvx::cell_size(tvx::decode_display("X")).height,
+              14);  // any other type is drawn as "H"
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 int body(pc::Machine& machine) {
     pc::Screen& screen = machine.screen();
-    tvx::prepare_screen(machine, "C");
+    tvx::prepare_screen(machine, tvx::Display::colour);
     tvx::ScreenFrame(screen, 3, "RELIABILITY ENGINEERING", "PN-1001", "FATIGUE");
     screen.locate(18, 52);
     screen.print("ENTRY:");

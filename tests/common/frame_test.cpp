@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_machine.h"
 #include "pc/keyboard.h"
+#include "support/fake_machine.h"
 
 namespace {
 

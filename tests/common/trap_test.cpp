@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_machine.h"
 #include "pc/keyboard.h"
+#include "support/fake_machine.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(LifeTrap, DeviceFailureShowsItsLineAndOnlyF10Repeats) {
     for (const auto& [number, message] : messages) {
         // Ordinary keys, Esc and other function keys are ignored; F10 repeats the step.
         FakeMachine m({"x", esc, std::string(1, pc::key::enter), f1, f10});
-        tvx::LifeTrap trap(*m.machine, false);
+        tvx::LifeTrap trap(*m.machine);
         FlakyStep step{number, 1};
         trap.step(4100, std::ref(step));
         EXPECT_EQ(step.runs, 2) << number;
@@ -55,7 +55,7 @@ TEST(LifeTrap, DeviceFailureShowsItsLineAndOnlyF10Repeats) {
 
 TEST(LifeTrap, RepeatsAsOftenAsTheFailurePersists) {
     FakeMachine m({f10, f10, f10});
-    tvx::LifeTrap trap(*m.machine, false);
+    tvx::LifeTrap trap(*m.machine);
     FlakyStep step{71, 3};
     trap.step(4100, std::ref(step));
     EXPECT_EQ(step.runs, 4);
@@ -63,7 +63,7 @@ TEST(LifeTrap, RepeatsAsOftenAsTheFailurePersists) {
 
 TEST(LifeTrap, OtherFailuresShowTheFatalLineAndAnyKeyEnds) {
     FakeMachine m({"q"});
-    tvx::LifeTrap trap(*m.machine, false);
+    tvx::LifeTrap trap(*m.machine);
     FlakyStep step{53, 1};
     try {
         trap.step(1250, std::ref(step));
@@ -78,30 +78,29 @@ TEST(LifeTrap, OtherFailuresShowTheFatalLineAndAnyKeyEnds) {
               "SYSTEM ERROR #  5  AT LINE #  7 .  PRESS ANY KEY TO EXIT.");
 }
 
-TEST(LifeTrap, MenuRulesAtTheDataDirectoryStep) {
-    {
-        FakeMachine m({});
-        tvx::LifeTrap trap(*m.machine, true);
-        FlakyStep exists{75, 1};
-        trap.step(3516, std::ref(exists));  // the directory exists: go on as if created
-        EXPECT_EQ(exists.runs, 1);
-        FlakyStep missing_parent{76, 1};
-        try {
-            trap.step(3516, std::ref(missing_parent));
-            FAIL() << "expected the jump back to the prompt";
-        } catch (const tvx::TrapJump& jump) {
-            EXPECT_EQ(jump.place, 3516);
-        }
-        FlakyStep not_ready{71, 1};  // even a device failure goes back to the prompt there
-        EXPECT_THROW(trap.step(3516, std::ref(not_ready)), tvx::TrapJump);
-        EXPECT_EQ(m.row(25), padded(""));
-    }
-    {
-        FakeMachine m({"k"});
-        tvx::LifeTrap plot_trap(*m.machine, false);  // without the menu's rules 75 is fatal
-        FlakyStep step{75, 1};
-        EXPECT_THROW(plot_trap.step(3516, std::ref(step)), pc::ProgramExit);
-    }
+TEST(LifeTrap, AProgramsRuleIsAskedFirstAndMayLeaveAFailureToTheTrap) {
+    // The rule takes failures 75 at step 10 (go on) and 76 at step 10 (a jump); everything
+    // else, also 75 at another step, is the trap's.
+    const tvx::StepRule rule = [](const pc::Failure& failure,
+                                  int step_id) -> std::optional<tvx::Decision> {
+        if (step_id != 10) return std::nullopt;
+        if (failure.number() == 75) return tvx::Decision::go_on;
+        if (failure.number() == 76) throw tvx::TrapJump{step_id};
+        return std::nullopt;
+    };
+    FakeMachine m({f10, "k"});
+    tvx::LifeTrap trap(*m.machine, rule);
+    FlakyStep exists{75, 1};
+    trap.step(10, std::ref(exists));
+    EXPECT_EQ(exists.runs, 1);
+    FlakyStep missing{76, 1};
+    EXPECT_THROW(trap.step(10, std::ref(missing)), tvx::TrapJump);
+    EXPECT_TRUE(m.backend->row25_at_waits.empty());
+    FlakyStep not_ready{71, 1};  // left to the trap: F10 repeats it
+    trap.step(10, std::ref(not_ready));
+    EXPECT_EQ(not_ready.runs, 2);
+    FlakyStep elsewhere{75, 1};  // the rule knows only step 10: 75 is fatal here
+    EXPECT_THROW(trap.step(11, std::ref(elsewhere)), pc::ProgramExit);
 }
 
 TEST(ExchangeTrap, ExpectedFailureModeIsMultipliedWithNothingShown) {
@@ -109,7 +108,7 @@ TEST(ExchangeTrap, ExpectedFailureModeIsMultipliedWithNothingShown) {
         FakeMachine m({});
         float expected = mode;
         float status = 0;
-        tvx::ExchangeTrap trap(*m.machine, expected, status);
+        tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
         FlakyStep open{53, 1};
         trap.step(200, std::ref(open));
         EXPECT_EQ(open.runs, 1);
@@ -124,7 +123,7 @@ TEST(ExchangeTrap, DeviceFailureInMessageColoursAndF10Repeats) {
     FakeMachine m({"a", f1, f10});
     float expected = 0;
     float status = 0;
-    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
     m.screen().color(15, 9);
     FlakyStep print{27, 1};
     trap.step(700, std::ref(print));
@@ -148,7 +147,7 @@ TEST(ExchangeTrap, EscOnADeviceFailureStartsTheMenu) {
     FakeMachine m({esc});
     float expected = 0;
     float status = 0;
-    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
     FlakyStep read{71, 1};
     try {
         trap.step(300, std::ref(read));
@@ -165,7 +164,7 @@ TEST(ExchangeTrap, FatalLineThenTheProgramEndsWithAClearScreen) {
     FakeMachine m({"z"});
     float expected = 0;
     float status = 0;
-    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
     FlakyStep step{62, 1};
     EXPECT_THROW(trap.step(812, std::ref(step)), pc::ProgramExit);
     EXPECT_EQ(status, -1.0f);
@@ -176,7 +175,7 @@ TEST(ExchangeTrap, FatalLineThenTheProgramEndsWithAClearScreen) {
 
 TEST(ErrorTrap, KeyExhaustionInsideTheTrapEndsTheProgram) {
     FakeMachine m({"x"});
-    tvx::LifeTrap trap(*m.machine, false);
+    tvx::LifeTrap trap(*m.machine);
     FlakyStep step{71, 1};
     try {
         trap.step(1, std::ref(step));

@@ -7,6 +7,7 @@
 
 #include "lifemenu.h"
 #include "suite_fixture.h"
+#include "support/fake_machine.h"
 
 namespace {
 
@@ -204,6 +205,35 @@ TEST(SetDataPath, DeviceFailuresInTheDialog) {
         EXPECT_EQ(install.read("work/WBL.CNF"), old_cnf);
         EXPECT_EQ(install.tree(), before);
     }
+}
+
+// The menu's rule for the existence test: "already exists" is accepted, every other failure
+// there goes back to the prompt, and other steps are left to the trap.
+TEST(DataDirectoryRule, ExistsGoesOnAnyOtherFailureGoesBackToThePrompt) {
+    const int test_step = static_cast<int>(lifemenu::Step::make_data_dir);
+    EXPECT_EQ(lifemenu::data_directory_rule(pc::Failure(75, "exists"), test_step),
+              tvx::Decision::go_on);
+    for (int number : {76, 71, 53}) {  // a missing parent, a drive not ready, anything
+        try {
+            (void)lifemenu::data_directory_rule(pc::Failure(number, "refused"), test_step);
+            ADD_FAILURE() << "expected the jump back to the prompt for " << number;
+        } catch (const tvx::TrapJump& jump) {
+            EXPECT_EQ(jump.place, test_step);
+        }
+    }
+    const int write_step = static_cast<int>(lifemenu::Step::write_config);
+    EXPECT_EQ(lifemenu::data_directory_rule(pc::Failure(75, "exists"), write_step), std::nullopt);
+}
+
+// The rule handed to LIFEMENU's trap: at the existence test even a device failure goes back to
+// the prompt with nothing shown.
+TEST(DataDirectoryRule, TheMenusTrapAsksIt) {
+    testing_support::FakeMachine m({});
+    lifemenu::State state(*m.machine);
+    EXPECT_THROW(
+        state.trap.step(lifemenu::Step::make_data_dir, [] { throw pc::Failure(71, "not ready"); }),
+        tvx::TrapJump);
+    EXPECT_TRUE(m.backend->row25_at_waits.empty());
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // The error trap: one mechanism for every program. A guarded step is written once,
-//     trap.step(3516, [&] { disk.make_dir(name); });
+//     trap.step(Step::make_data_dir, [&] { disk.make_dir(name); });
 // and a pc::Failure inside it goes to the program's policy, which decides: repeat the step,
 // go on behind it, or leave it some other way (throw TrapJump to go on at a fixed place, start
 // another program, or end the program with ProgramExit). The step identifier stands where the
 // programs print their source line number.
+//
+// The traps know no program: a program with a rule of its own for some of its steps hands that
+// rule to the trap, which asks it before its own policy.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 #include "pc/error.h"
 
@@ -23,41 +29,60 @@ struct TrapJump {
     int place;
 };
 
+// The identifier of a guarded step. The programs name their steps in an enum whose values are
+// the identifiers (`enum class Step`); a plain number is taken too.
+struct StepId {
+    int value;
+    StepId(int id) : value(id) {}  // NOLINT: implicit, so that a plain number is a step
+    template <typename StepName>
+    requires std::is_enum_v<StepName> StepId(StepName name)
+        : value(static_cast<int>(name)) {}  // NOLINT: implicit, see above
+};
+
+// A program's own rule for a failure at one of its steps: a decision, or nullopt to leave the
+// failure to the trap's policy. It may also leave the step by an exception (TrapJump).
+using StepRule = std::function<std::optional<Decision>(const pc::Failure& failure, int step_id)>;
+
 class ErrorTrap {
   public:
-    explicit ErrorTrap(pc::Machine& machine) : machine_(machine) {}
+    explicit ErrorTrap(pc::Machine& machine, StepRule rule = {})
+        : machine_(machine), rule_(std::move(rule)) {}
     virtual ~ErrorTrap() = default;
 
-    void step(int step_id, const std::function<void()>& body);
+    void step(StepId id, const std::function<void()>& body);
 
   protected:
     virtual Decision decide(const pc::Failure& failure, int step_id) = 0;
     pc::Machine& machine_;
+
+  private:
+    StepRule rule_;
 };
 
 // LIFEPLOT and LIFEMENU. Device failures wait for F10 alone and repeat the step; any other
 // failure shows the fatal line, waits for any key and ends the program (ProgramExit{1}).
-// With `menu_rules`, error 75 at step 3516 goes on behind it and any other failure there
-// throws TrapJump{3516} (back to the data path prompt).
 class LifeTrap : public ErrorTrap {
   public:
-    LifeTrap(pc::Machine& machine, bool menu_rules) : ErrorTrap(machine), menu_rules_(menu_rules) {}
+    explicit LifeTrap(pc::Machine& machine, StepRule rule = {})
+        : ErrorTrap(machine, std::move(rule)) {}
 
   protected:
     Decision decide(const pc::Failure& failure, int step_id) override;
-
-  private:
-    bool menu_rules_;
 };
 
 // LIFEXCHG: ExpectedFailureMode 1 or 2 becomes 10 or 20 with nothing shown; device failures
-// offer F10 (repeat) and Esc (start LIFEMENU afresh); others end the program. The error number,
-// then the decision code (0 repeat, 2 go on, 1 to the menu, -1 end), is left in TransferStatus.
-// The error line is written in the message colours (10 on 0); F10 restores the normal ones.
+// offer F10 (repeat) and Esc (start `escape_program` afresh); others end the program. The
+// error number, then the decision code (0 repeat, 2 go on, 1 to the menu, -1 end), is left in
+// TransferStatus. The error line is written in the message colours (10 on 0); F10 restores the
+// normal ones.
 class ExchangeTrap : public ErrorTrap {
   public:
-    ExchangeTrap(pc::Machine& machine, float& expected_failure_mode, float& transfer_status)
-        : ErrorTrap(machine), mode_(expected_failure_mode), status_(transfer_status) {}
+    ExchangeTrap(pc::Machine& machine, float& expected_failure_mode, float& transfer_status,
+                 std::string escape_program)
+        : ErrorTrap(machine),
+          mode_(expected_failure_mode),
+          status_(transfer_status),
+          escape_program_(std::move(escape_program)) {}
 
     static constexpr int normal_foreground = 15, normal_background = 9;
     static constexpr int message_foreground = 10, message_background = 0;
@@ -70,6 +95,7 @@ class ExchangeTrap : public ErrorTrap {
   private:
     float& mode_;
     float& status_;
+    std::string escape_program_;
 };
 
 // The fatal line "SYSTEM ERROR # " n " AT LINE # " id ".  PRESS ANY KEY TO EXIT." at row 25.

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tvx/display.h"
+
 namespace pc {
 class Machine;
 class TextInput;
@@ -10,10 +12,14 @@ class TextInput;
 
 namespace tvx {
 
+class ErrorTrap;
+struct StepId;
+
 struct WeibullConfig {
     std::string DataPath;
     std::string DisplayType;
     std::string HeadingText;
+    Display display() const { return decode_display(DisplayType); }
 };
 
 // Closes every file, reads three items from WBL.CNF (pc::Failure 53 when missing, 62 when it
@@ -27,13 +33,12 @@ WeibullConfig read_wbl_items(pc::TextInput& input);
 // The file's one line without its line end: "path","C","heading".
 std::string wbl_cnf_line(const WeibullConfig& config);
 
-// Start-up screen preparation from DisplayType: "C" text mode page 0, colours 7 on 1, border 8;
-// "H" 720 x 348 graphics. Cursor hidden in both.
-void prepare_screen(pc::Machine& machine, const std::string& display_type);
-// CellWidth x CellHeight: 8 x 8 for "C", 9 x 14 otherwise.
-struct CellSize {
-    int width, height;
-};
-CellSize cell_size(const std::string& display_type);
+// Start-up screen preparation for the display: the menu mode (text mode page 0 in colours 7 on
+// 1 with border 8 on "C"; the 720 x 348 graphics mode otherwise), the cursor hidden.
+void prepare_screen(pc::Machine& machine, Display display);
+
+// The start of the reliability programs that draw their menus for the display: "WBL.CNF" read
+// in the guarded step `read_step`, the cursor hidden, the screen prepared for DisplayType.
+WeibullConfig start_reliability(pc::Machine& machine, ErrorTrap& trap, StepId read_step);
 
 }  // namespace tvx
