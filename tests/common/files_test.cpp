@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::FakeMachine;
-using testing_support::padded;
+using support::FakeMachine;
+using support::padded;
 
 // Each test runs in a fresh directory: the programs' files are relative to it.
 class InTempDir : public ::testing::Test {

@@ -8,8 +8,8 @@
 
 namespace {
 
-using testing_support::FakeMachine;
-using testing_support::padded;
+using support::FakeMachine;
+using support::padded;
 
 TEST(ScreenFrame, HeadingColumnIsCentredHalvesToEven) {
     const std::pair<std::size_t, int> cases[] = {

@@ -8,8 +8,8 @@
 
 namespace {
 
-using testing_support::FakeMachine;
-using testing_support::padded;
+using support::FakeMachine;
+using support::padded;
 
 const std::string f10 = pc::extended(pc::key::f10);
 const std::string f1 = pc::extended(pc::key::f1);
@@ -157,6 +157,18 @@ TEST(ExchangeTrap, EscOnADeviceFailureStartsTheMenu) {
         EXPECT_NE(std::string(failure.what()).find("LIFEMENU"), std::string::npos);
     }
     EXPECT_EQ(status, 1.0f);
+    EXPECT_EQ(read.runs, 1);
+}
+
+TEST(ExchangeTrap, EscOnADeviceFailureStartsTheInstalledMenu) {
+    FakeMachine m({esc});
+    m.launcher->installed = {"LIFEMENU"};
+    float expected = 0;
+    float status = 0;
+    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    FlakyStep read{71, 1};
+    EXPECT_THROW(trap.step(300, std::ref(read)), support::ProgramStarted);
+    EXPECT_EQ(m.launcher->log, std::vector<std::string>{"fresh start LIFEMENU"});
     EXPECT_EQ(read.runs, 1);
 }
 

@@ -1,5 +1,6 @@
-// A machine for unit tests of the shared screen routines: the real screen, keyboard and disk,
-// with a backend that types a list of keys and remembers row 25 as it was at every key wait.
+// A machine for in-process tests of screens: the real screen, keyboard and disk, with a backend
+// that types a list of keys and remembers row 25 as it was at every key wait, and a launcher
+// that records program starts (support/fake_launcher.h).
 #pragma once
 
 #include <deque>
@@ -9,8 +10,9 @@
 
 #include "pc/backend.h"
 #include "pc/machine.h"
+#include "support/fake_launcher.h"
 
-namespace testing_support {
+namespace support {
 
 class ScriptBackend : public pc::Backend {
   public:
@@ -52,7 +54,10 @@ struct FakeMachine {
     explicit FakeMachine(std::vector<std::string> keys, pc::Settings settings = {}) {
         auto owned = std::make_unique<ScriptBackend>(std::move(keys));
         backend = owned.get();
-        machine = std::make_unique<pc::Machine>("TEST", std::move(settings), std::move(owned));
+        auto starts = std::make_unique<FakeLauncher>();
+        launcher = starts.get();
+        machine = std::make_unique<pc::Machine>("TEST", std::move(settings), std::move(owned),
+                                                std::move(starts));
     }
     pc::Screen& screen() { return machine->screen(); }
     std::string row(int r) { return ScriptBackend::row_text(machine->screen(), r); }
@@ -62,6 +67,7 @@ struct FakeMachine {
     }
 
     ScriptBackend* backend;
+    FakeLauncher* launcher;
     std::unique_ptr<pc::Machine> machine;
 };
 
@@ -70,4 +76,4 @@ inline std::string padded(std::string text, std::size_t width = 80) {
     return text;
 }
 
-}  // namespace testing_support
+}  // namespace support

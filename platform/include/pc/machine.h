@@ -13,6 +13,7 @@
 #include "pc/error.h"
 #include "pc/faults.h"
 #include "pc/keyboard.h"
+#include "pc/launcher.h"
 #include "pc/printer.h"
 #include "pc/programs.h"
 #include "pc/screen.h"
@@ -22,7 +23,9 @@ namespace pc {
 
 class Machine {
   public:
-    Machine(std::string program, Settings settings, std::unique_ptr<Backend> backend);
+    // Without a launcher, programs start with execv (make_exec_launcher).
+    Machine(std::string program, Settings settings, std::unique_ptr<Backend> backend,
+            std::unique_ptr<Launcher> launcher = nullptr);
     ~Machine();
 
     const std::string& program() const { return program_; }
@@ -40,12 +43,12 @@ class Machine {
     // Takes over the hand-off of a chained start: adopts its open files and keeps the block.
     void take_over(HandOff block);
 
-    // Replaces this program with `name` (fresh start). Returns only by throwing Failure
-    // (53 when the program cannot be found, or the exec failed).
+    // Program starts, through the launcher (pc/launcher.h). A start replaces this program with
+    // `name` and returns only by throwing Failure (53 when the program cannot be found, or the
+    // exec failed); a chained start passes `block` and keeps the open random files open for the
+    // successor. A command line runs through /bin/sh; its exit status is returned.
     [[noreturn]] void start_fresh(const std::string& name);
-    // Chained start with `block`; the open random files stay open for the successor.
     [[noreturn]] void start_chained(const std::string& name, HandOff block);
-    // Runs a command line through /bin/sh and waits; returns its exit status.
     int run_command(const std::string& line);
 
     // Writes the current screen to the transcript (headless).
@@ -55,6 +58,7 @@ class Machine {
     std::string program_;
     Settings settings_;
     std::unique_ptr<Backend> backend_;
+    std::unique_ptr<Launcher> launcher_;
     Faults faults_;
     Screen screen_;
     Keyboard keyboard_;
@@ -62,8 +66,6 @@ class Machine {
     Printer printer_;
     Clock clock_;
     std::optional<HandOff> received_;
-    // Replaces the process with `name`; with `block` a chained start, else a fresh one.
-    [[noreturn]] void exec(const std::string& name, const HandOff* block);
 };
 
 }  // namespace pc
