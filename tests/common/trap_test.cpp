@@ -165,7 +165,7 @@ TEST(ExchangeTrap, EscOnADeviceFailureStartsTheInstalledMenu) {
     m.launcher->installed = {"LIFEMENU"};
     float expected = 0;
     float status = 0;
-    tvx::ExchangeTrap trap(*m.machine, expected, status);
+    tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
     FlakyStep read{71, 1};
     EXPECT_THROW(trap.step(300, std::ref(read)), support::ProgramStarted);
     EXPECT_EQ(m.launcher->log, std::vector<std::string>{"fresh start LIFEMENU"});

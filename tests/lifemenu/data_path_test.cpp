@@ -228,7 +228,7 @@ TEST(DataDirectoryRule, ExistsGoesOnAnyOtherFailureGoesBackToThePrompt) {
 // The rule handed to LIFEMENU's trap: at the existence test even a device failure goes back to
 // the prompt with nothing shown.
 TEST(DataDirectoryRule, TheMenusTrapAsksIt) {
-    testing_support::FakeMachine m({});
+    support::FakeMachine m({});
     lifemenu::State state(*m.machine);
     EXPECT_THROW(
         state.trap.step(lifemenu::Step::make_data_dir, [] { throw pc::Failure(71, "not ready"); }),
