@@ -60,7 +60,7 @@ int open_library(State& s) {
     long records = 0;
     s.trap.step(Step::read_library,
                 [&] { records = s.machine.disk().random(library_file).record_count(); });
-    return static_cast<int>(std::clamp<long>(header.PartCount, 0, std::max(0L, records - 1)));
+    return tvx::usable_part_count(header, records);
 }
 
 void close_library(State& s) {

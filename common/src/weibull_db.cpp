@@ -18,13 +18,20 @@ std::size_t entry_offset(Layout layout, int study) {
     return 28 + size * static_cast<std::size_t>(study - 1);
 }
 
-// Where value i (from 1) of the older layout's record 2 keeps its state character.
-std::size_t older_state_offset(int i) {
-    return i <= 10 ? 40 + static_cast<std::size_t>(i - 1) : 210 + static_cast<std::size_t>(i - 11);
+int stored_count(const Bytes& record2, Layout layout) {
+    return std::clamp(decode_weibull_study_header(record2).N, 0, study_capacity_of(layout));
 }
 
-int stored_count(const Bytes& record2, Layout layout) {
-    return std::clamp<int>(get_i16(record2, 38), 0, study_capacity_of(layout));
+// N into record 2; in the current layout the byte behind it is a blank.
+void put_value_count(Bytes& record2, Layout layout, int n) {
+    put_count(record2, 38, n);
+    if (layout == Layout::current) record2[40] = ' ';
+}
+
+// The record of slot `slot` among `pages` (record 3 is the first page); nothing past the end.
+const Bytes* page_of(const std::vector<Bytes>& pages, const ValueSlot& slot) {
+    const auto index = static_cast<std::size_t>(slot.record - 3);
+    return index < pages.size() ? &pages[index] : nullptr;
 }
 
 }  // namespace
@@ -103,6 +110,43 @@ Bytes encode_part(const PartRecord& part, Layout layout) {
     return rec;
 }
 
+WeibullStudyHeader decode_weibull_study_header(const Bytes& record2) {
+    WeibullStudyHeader h;
+    h.Text1 = get_text(record2, 0, 10);
+    h.Text2 = get_text(record2, 10, 10);
+    h.Single1 = get_f32(record2, 20);
+    h.Single2 = get_f32(record2, 24);
+    h.Text3 = get_text(record2, 28, 10);
+    h.N = get_i16(record2, 38);
+    return h;
+}
+
+Bytes encode_weibull_study_header(const WeibullStudyHeader& header, Layout layout,
+                                  const Bytes& raw) {
+    Bytes rec = sized_record(raw, study_record_length);
+    put_text(rec, 0, 10, header.Text1);
+    put_text(rec, 10, 10, header.Text2);
+    put_f32(rec, 20, header.Single1);
+    put_f32(rec, 24, header.Single2);
+    put_text(rec, 28, 10, header.Text3);
+    put_value_count(rec, layout, header.N);
+    return rec;
+}
+
+ValueSlot value_slot(Layout layout, int i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    if (layout == Layout::older) {
+        const std::size_t state = i <= 10 ? 40 + k : 210 + (k - 10);
+        return {2, 50 + 4 * k, state};
+    }
+    const std::size_t slot = k % values_per_page;
+    return {3 + static_cast<long>(k / values_per_page), 4 * slot, 160 + slot};
+}
+
+long values_held(long record_count) {
+    return std::max(0L, record_count - 2) * values_per_page;
+}
+
 int page_count(int n) {
     return n <= 0 ? 0 : (n + values_per_page - 1) / values_per_page;
 }
@@ -111,55 +155,40 @@ StudyValues decode_study(const Bytes& record2, const std::vector<Bytes>& pages, 
     StudyValues v;
     v.record2 = record2;
     int n = stored_count(record2, layout);
-    if (layout == Layout::older) {
-        for (int i = 1; i <= n; ++i) {
-            v.TestValue.push_back(get_f32(record2, 50 + 4 * static_cast<std::size_t>(i - 1)));
-            v.ValueState += get_text(record2, older_state_offset(i), 1);
-        }
-        return v;
+    if (layout == Layout::current) {
+        n = static_cast<int>(std::min<long>(n, values_held(static_cast<long>(pages.size()) + 2)));
+        v.pages = pages;
     }
-    n = std::min(n, static_cast<int>(pages.size()) * values_per_page);
-    v.pages = pages;
     for (int i = 1; i <= n; ++i) {
-        const Bytes& page = pages[static_cast<std::size_t>((i - 1) / values_per_page)];
-        std::size_t slot = static_cast<std::size_t>((i - 1) % values_per_page);
-        v.TestValue.push_back(get_f32(page, 4 * slot));
-        v.ValueState += get_text(page, 160 + slot, 1);
+        const ValueSlot slot = value_slot(layout, i);
+        const Bytes& rec = slot.record == 2 ? record2 : *page_of(pages, slot);
+        v.TestValue.push_back(get_f32(rec, slot.value_offset));
+        v.ValueState += get_text(rec, slot.state_offset, 1);
     }
     return v;
 }
 
 StudyRecords encode_study(const StudyValues& values, Layout layout) {
     StudyRecords out;
+    const int n =
+        std::min<int>(static_cast<int>(values.TestValue.size()), study_capacity_of(layout));
     out.record2 = sized_record(values.record2, study_record_length);
-    int n = std::min<int>(static_cast<int>(values.TestValue.size()), study_capacity_of(layout));
-    put_count(out.record2, 38, n);
-    auto state = [&](int i) -> std::string_view {
-        auto at = static_cast<std::size_t>(i - 1);
-        return at < values.ValueState.size() ? std::string_view(values.ValueState).substr(at, 1)
-                                             : std::string_view(" ");
-    };
-    if (layout == Layout::older) {
-        for (int i = 1; i <= n; ++i) {
-            put_f32(out.record2, 50 + 4 * static_cast<std::size_t>(i - 1),
-                    values.TestValue[static_cast<std::size_t>(i - 1)]);
-            put_text(out.record2, older_state_offset(i), 1, state(i));
-        }
-        return out;
+    put_value_count(out.record2, layout, n);
+    for (int m = 0; m < (layout == Layout::current ? page_count(n) : 0); ++m) {
+        const auto index = static_cast<std::size_t>(m);
+        out.pages.push_back(sized_record(
+            index < values.pages.size() ? values.pages[index] : Bytes{}, study_record_length));
     }
-    out.record2[40] = ' ';
-    for (int m = 0; m < page_count(n); ++m) {
-        auto index = static_cast<std::size_t>(m);
-        Bytes page = index < values.pages.size() ? values.pages[index] : Bytes{};
-        page = sized_record(page, study_record_length);
-        for (int j = 1; j <= values_per_page; ++j) {
-            int i = values_per_page * m + j;
-            if (i > n) break;
-            auto slot = static_cast<std::size_t>(j - 1);
-            put_f32(page, 4 * slot, values.TestValue[static_cast<std::size_t>(i - 1)]);
-            put_text(page, 160 + slot, 1, state(i));
-        }
-        out.pages.push_back(std::move(page));
+    for (int i = 1; i <= n; ++i) {
+        const ValueSlot slot = value_slot(layout, i);
+        Bytes& rec =
+            slot.record == 2 ? out.record2 : out.pages[static_cast<std::size_t>(slot.record - 3)];
+        const auto at = static_cast<std::size_t>(i - 1);
+        put_f32(rec, slot.value_offset, values.TestValue[at]);
+        // A value without a state character of its own gets a blank.
+        put_text(rec, slot.state_offset, 1,
+                 at < values.ValueState.size() ? std::string_view(values.ValueState).substr(at, 1)
+                                               : std::string_view(" "));
     }
     return out;
 }

@@ -327,4 +327,28 @@ TEST(WeibullStudy, CountsBeyondCapacityAreCapped) {
     EXPECT_TRUE(tvx::decode_study(record2, {}, tvx::Layout::current).TestValue.empty());
 }
 
+TEST(WeibullStudy, HeaderFieldsAndTheBlankBehindN) {
+    Bytes raw = pattern(240);
+    tvx::WeibullStudyHeader h;
+    h.Text1 = "LIFE TEST";
+    h.Text2 = "RIG 2";
+    h.Single1 = 1.5f;
+    h.Single2 = -2.0f;
+    h.Text3 = "X";
+    h.N = 41;
+    const Bytes current = tvx::encode_weibull_study_header(h, tvx::Layout::current, raw);
+    EXPECT_EQ(tvx::get_text(current, 0, 20), "LIFE TEST RIG 2     ");
+    EXPECT_EQ(current[40], ' ');
+    EXPECT_TRUE(std::equal(current.begin() + 41, current.end(), raw.begin() + 41));
+    const tvx::WeibullStudyHeader back = tvx::decode_weibull_study_header(current);
+    EXPECT_EQ(back.Text1, "LIFE TEST ");
+    EXPECT_EQ(back.Single1, 1.5f);
+    EXPECT_EQ(back.Single2, -2.0f);
+    EXPECT_EQ(back.Text3, "X         ");
+    EXPECT_EQ(back.N, 41);
+    // In the older layout byte 40 is the state of value 1 and stays as it was.
+    const Bytes older = tvx::encode_weibull_study_header(h, tvx::Layout::older, raw);
+    EXPECT_EQ(older[40], raw[40]);
+}
+
 }  // namespace

@@ -56,18 +56,11 @@ tvx::StudyValues read_weibull_study(const std::vector<Bytes>& records, tvx::Layo
     return tvx::decode_study(record2, pages, layout);
 }
 
-int weibull_value_count(const std::vector<Bytes>& records) {
-    return records.size() >= 2 ? tvx::get_i16(records[1], 38) : 0;
-}
-
 Bytes new_weibull_header(const std::string& text1, const std::string& text2) {
-    Bytes rec(tvx::study_record_length, ' ');
-    tvx::put_text(rec, 0, 10, text1);
-    tvx::put_text(rec, 10, 10, text2);
-    tvx::put_f32(rec, 20, 0.0f);
-    tvx::put_f32(rec, 24, 0.0f);
-    tvx::put_i16(rec, 38, 0);
-    return rec;
+    tvx::WeibullStudyHeader header;
+    header.Text1 = text1;
+    header.Text2 = text2;
+    return tvx::encode_weibull_study_header(header, tvx::Layout::current);
 }
 
 }  // namespace tvxdb

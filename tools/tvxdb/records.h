@@ -44,7 +44,6 @@ std::string sample_flag_file_path(const std::string& kind, char volume, int item
 std::vector<Bytes> weibull_study_records(const Bytes& record1, const tvx::StudyValues& values,
                                          tvx::Layout layout);
 tvx::StudyValues read_weibull_study(const std::vector<Bytes>& records, tvx::Layout layout);
-int weibull_value_count(const std::vector<Bytes>& records);  // N as stored in record 2
 // Record 2 of a new study file: the two texts, zero singles, blanks elsewhere.
 Bytes new_weibull_header(const std::string& text1, const std::string& text2);
 

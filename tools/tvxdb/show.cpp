@@ -168,12 +168,11 @@ ShownFile weibull_study(const fs::path& path, const std::string& bytes) {
                 {}};
     f.file_records = static_cast<long>(records.size());
     if (records.size() < 2) return f;  // no header record to show
-    const Bytes& rec2 = s.record2;
+    const tvx::WeibullStudyHeader h = tvx::decode_weibull_study_header(s.record2);
     f.records.push_back(
         {"header",
-         {text("Text1", tvx::get_text(rec2, 0, 10)), text("Text2", tvx::get_text(rec2, 10, 10)),
-          real("Single1", tvx::get_f32(rec2, 20)), real("Single2", tvx::get_f32(rec2, 24)),
-          text("Text3", tvx::get_text(rec2, 28, 10)), integer("N", weibull_value_count(records))}});
+         {text("Text1", h.Text1), text("Text2", h.Text2), real("Single1", h.Single1),
+          real("Single2", h.Single2), text("Text3", h.Text3), integer("N", h.N)}});
     for (std::size_t k = 0; k < s.TestValue.size(); ++k)
         f.records.push_back(
             {"value " + std::to_string(k + 1),

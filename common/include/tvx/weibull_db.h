@@ -65,6 +65,33 @@ bool set_study_size(Bytes& record, Layout layout, int study, int size);
 // written over it (at most the record's capacity).
 Bytes encode_part(const PartRecord& part, Layout layout);
 
+// Record 2 of a study file, the study header: five fields no program of the suite interprets
+// (kept as they are), then the value count N.
+struct WeibullStudyHeader {
+    std::string Text1;  // 10
+    std::string Text2;  // 10
+    float Single1 = 0;
+    float Single2 = 0;
+    std::string Text3;  // 10
+    int N = 0;          // as stored: may be negative or beyond the layout's capacity
+};
+WeibullStudyHeader decode_weibull_study_header(const Bytes& record2);
+// Record 2 with the header fields written over `raw` (blank-filled when empty); in the current
+// layout the byte behind N is a blank.
+Bytes encode_weibull_study_header(const WeibullStudyHeader& header, Layout layout,
+                                  const Bytes& raw = {});
+
+// Where value i (from 1) of a study is kept: its record (record 2 in the older layout, page
+// record 3 + (i - 1) / 40 in the current one) and the offsets of its TestValue and ValueState.
+struct ValueSlot {
+    long record;
+    std::size_t value_offset;
+    std::size_t state_offset;
+};
+ValueSlot value_slot(Layout layout, int i);
+// Values the first pages of a current-layout file of `record_count` records can hold.
+long values_held(long record_count);
+
 // A study's values as stored, with record 2's header bytes kept.
 struct StudyValues {
     std::vector<float> TestValue;  // N values
