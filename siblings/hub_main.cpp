@@ -15,7 +15,7 @@ int hub_main(pc::Machine& machine) {
         std::string key = tvx::WaitKey(machine);
         if (key == "1") try_start(machine, "KX-MAN");
         if (key == "2") try_start(machine, "LIFEMENU");
-        if (key == "3" || key == "\x1b") break;
+        if (key == "3" || key == std::string(1, pc::key::esc)) break;
     }
     screen.cls();
     return 0;

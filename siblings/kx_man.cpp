@@ -58,7 +58,7 @@ int kx_man(pc::Machine& machine) {
             else
                 write_at(screen, 25, 3, "CANNOT WRITE PLOT.PLT");
         }
-        if (key == "2" || key == "\x1b") try_start(machine, "HUB-MAIN");
+        if (key == "2" || key == std::string(1, pc::key::esc)) try_start(machine, "HUB-MAIN");
     }
 }
 

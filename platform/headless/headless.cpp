@@ -17,47 +17,13 @@
 #include "pc/fonts.h"
 #include "pc/headless_backend.h"
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "pc/printer.h"
 #include "pc/screen.h"
 #include "pc/settings.h"
 
 namespace pc {
 namespace {
-
-struct KeyName {
-    std::string_view name;
-    std::string_view key;  // the raw key it stands for
-};
-
-const KeyName key_names[] = {
-    {"Enter", "\r"},
-    {"Esc", "\x1b"},
-    {"Tab", "\t"},
-    {"BS", "\b"},
-    {"lt", "<"},
-    {"F1", std::string_view("\0\x3b", 2)},
-    {"F2", std::string_view("\0\x3c", 2)},
-    {"F3", std::string_view("\0\x3d", 2)},
-    {"F4", std::string_view("\0\x3e", 2)},
-    {"F5", std::string_view("\0\x3f", 2)},
-    {"F6", std::string_view("\0\x40", 2)},
-    {"F7", std::string_view("\0\x41", 2)},
-    {"F8", std::string_view("\0\x42", 2)},
-    {"F9", std::string_view("\0\x43", 2)},
-    {"F10", std::string_view("\0\x44", 2)},
-    {"Home", std::string_view("\0\x47", 2)},
-    {"Up", std::string_view("\0\x48", 2)},
-    {"PgUp", std::string_view("\0\x49", 2)},
-    {"Left", std::string_view("\0\x4b", 2)},
-    {"Right", std::string_view("\0\x4d", 2)},
-    {"End", std::string_view("\0\x4f", 2)},
-    {"Down", std::string_view("\0\x50", 2)},
-    {"PgDn", std::string_view("\0\x51", 2)},
-    {"Ins", std::string_view("\0\x52", 2)},
-    {"Del", std::string_view("\0\x53", 2)},
-    {"C-Left", std::string_view("\0\x73", 2)},
-    {"C-Right", std::string_view("\0\x74", 2)},
-};
 
 constexpr std::size_t longest_token = 32;  // a "<" without ">" this soon is a bad token
 
@@ -212,9 +178,10 @@ class Headless : public Backend {
         }
     }
 
+    // A key name of the table, or "lt" for a typed "<".
     std::string key_for(const std::string& name, long at) {
-        for (const auto& k : key_names)
-            if (k.name == name) return std::string(k.key);
+        if (name == "lt") return "<";
+        if (const PcKey* key = find_key(name)) return key->text();
         bad_script("unknown key name \"<" + name + ">\"", at);
     }
 

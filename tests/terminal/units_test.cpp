@@ -59,6 +59,17 @@ TEST(KeyDecoder, EveryMeasuredSequenceGivesItsPcCode) {
     }
 }
 
+// Every key a key script can name can be typed on a terminal: some sequence of the decoding
+// table gives it, or (an ordinary key) its own byte does.
+TEST(KeyDecoder, EveryNamedKeyCanBeTyped) {
+    for (const pc::NamedKey& named : pc::named_keys) {
+        const std::vector<std::string> wanted{named.key.text()};
+        bool typed = named.key.scan == 0 && decode(std::string(1, named.key.ch)) == wanted;
+        for (const KeySequence& row : key_sequences) typed = typed || decode(row.bytes) == wanted;
+        EXPECT_TRUE(typed) << named.name;
+    }
+}
+
 // A terminal left in keypad application mode sends SS3 sequences for the keypad's keys; they
 // still type the characters printed on the keys.
 TEST(KeyDecoder, KeypadInApplicationModeTypesItsCharacters) {

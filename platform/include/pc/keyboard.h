@@ -8,23 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/keys.h"
+
 namespace pc {
 
 class Backend;
 class Screen;
-
-// Key codes of the extended keys (the second byte).
-namespace key {
-inline constexpr int f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66,
-                     f9 = 67, f10 = 68;
-inline constexpr int home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80,
-                     pgdn = 81, ins = 82, del = 83, ctrl_left = 115, ctrl_right = 116;
-inline constexpr char enter = 13, esc = 27, backspace = 8, tab = 9;
-}  // namespace key
-
-inline std::string extended(int scan) {
-    return std::string{'\0', static_cast<char>(scan)};
-}
 
 // The BIOS keyboard flag byte: bit 4 Scroll Lock, 5 Num Lock, 6 Caps Lock, 7 Insert.
 struct LockState {
