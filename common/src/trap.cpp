@@ -59,8 +59,9 @@ void write_row25(pc::Screen& screen, const std::string& text) {
 }
 
 // The fatal line; any key, then the program ends with status 1.
-[[noreturn]] void fatal(pc::Machine& machine, int number, int step_id) {
-    write_row25(machine.screen(), system_error_line(number, step_id));
+[[noreturn]] void fatal(pc::Machine& machine, const pc::Failure& failure, int step_id) {
+    write_row25(machine.screen(), system_error_line(failure.number(), step_id));
+    machine.report().failure_shown(failure);
     WaitKey(machine);
     throw pc::ProgramExit{1};
 }
@@ -89,17 +90,21 @@ void ErrorTrap::step(StepId id, const std::function<void()>& body) {
 
 Decision LifeTrap::decide(const pc::Failure& failure, int step_id) {
     const int n = failure.number();
-    if (!device_failure(n)) fatal(machine_, n, step_id);
+    if (!device_failure(n)) fatal(machine_, failure, step_id);
     write_row25(machine_.screen(), device_message(n) + " CORRECT AND PRESS <F10>");
+    machine_.report().failure_shown(failure);
     while (WaitExtendedKey(machine_) != pc::key::f10) {
     }
+    machine_.report().failure_over();
     write_row25(machine_.screen(), std::string(75, ' '));
     return Decision::repeat;
 }
 
 Decision ExchangeTrap::decide(const pc::Failure& failure, int step_id) {
     status_ = static_cast<float>(failure.number());
+    if (mode_ != 1.0f && mode_ != 2.0f) machine_.report().failure_shown(failure);
     status_ = static_cast<float>(error_screen(failure.number(), step_id));
+    machine_.report().failure_over();
     if (status_ == 0.0f) return Decision::repeat;
     if (status_ == 2.0f) return Decision::go_on;
     if (status_ == 1.0f) machine_.start_fresh(escape_program_);

@@ -40,10 +40,14 @@ std::unique_ptr<Backend> make_backend(const Settings& settings, const std::strin
         "terminal or headless");
 }
 
-void report(const std::string& program, const std::string& message) {
-    std::string line = program + ": " + message + "\n";
+void write_error_line(const std::string& text) {
+    std::string line = text + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
+}
+
+void report(const std::string& program, const std::string& message) {
+    write_error_line(program + ": " + message);
 }
 
 }  // namespace
@@ -98,8 +102,12 @@ int run(const std::string& program, int argc, char** argv,
     } catch (const std::exception& e) {
         if (failure.empty()) failure = e.what();
     }
+    // The suite returns to the shell: the host report's lines (the print jobs of the whole
+    // session, the last failure's host reason) go to standard error once the terminal is back.
+    if (!failure.empty()) m.report().failed(failure);
+    const std::vector<std::string> closing = m.report().closing_lines();
     machine.reset();
-    if (!failure.empty()) report(program, failure);
+    for (const auto& line : closing) write_error_line(line);
     return status;
 }
 

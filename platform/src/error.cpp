@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace pc {
 namespace {
@@ -82,12 +83,40 @@ int error_number_for(int errno_value, Operation op, const std::string& host_path
     }
 }
 
+const char* operation_name(Operation op) {
+    switch (op) {
+        case Operation::open_read:
+            return "open";
+        case Operation::open_write:
+            return "open for writing";
+        case Operation::remove:
+            return "delete";
+        case Operation::make_dir:
+            return "make folder";
+        case Operation::remove_dir:
+            return "remove folder";
+        case Operation::read:
+            return "read";
+        case Operation::write:
+            return "write";
+        case Operation::exec:
+            return "start";
+    }
+    return "use";
+}
+
+// The host reason: the operation, the host path (made absolute, so that it says where the
+// file was looked for) and the system's error text.
 void fail_from_errno(Operation op, const std::string& host_path) {
     int saved = errno;
     int number = error_number_for(saved, op, host_path);
-    std::string what = std::strerror(saved);
-    if (!host_path.empty()) what = host_path + ": " + what;
-    throw Failure(number, what);
+    std::string what = operation_name(op);
+    if (!host_path.empty()) {
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(host_path, ec);
+        what += " " + (ec ? host_path : absolute.lexically_normal().string());
+    }
+    throw Failure(number, what + ": " + std::strerror(saved));
 }
 
 }  // namespace pc

@@ -48,7 +48,8 @@ class ExecLauncher : public Launcher {
 
 void ExecLauncher::start(Machine& m, const std::string& name, const HandOff* block) {
     std::string path = find_program(m.settings().path, name);
-    if (path.empty()) throw Failure(err::file_not_found, "program not found: " + name);
+    if (path.empty())
+        throw Failure(err::file_not_found, "start " + name + ": no such program in TALVEX_PATH");
 
     std::string handoff_path;
     std::vector<std::array<int, 3>> files;
@@ -63,6 +64,7 @@ void ExecLauncher::start(Machine& m, const std::string& name, const HandOff* blo
         ::unsetenv("TALVEX_HANDOFF");
     }
     ::setenv("TALVEX_LOCKS", std::to_string(m.keyboard().locks().flags).c_str(), 1);
+    carry_over(m.report());
 
     const char* kind = block != nullptr ? "chained" : "fresh";
     m.dump();
@@ -77,6 +79,8 @@ void ExecLauncher::start(Machine& m, const std::string& name, const HandOff* blo
     for (const auto& f : files) set_close_on_exec(f[1], true);
     if (!handoff_path.empty()) ::unlink(handoff_path.c_str());
     ::unsetenv("TALVEX_HANDOFF");
+    ::unsetenv("TALVEX_JOBS");
+    ::unsetenv("TALVEX_FAILURE");
     errno = saved;
     fail_from_errno(Operation::exec, path);
 }

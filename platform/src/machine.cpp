@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace pc {
@@ -30,12 +31,17 @@ Machine::Machine(std::string program, Settings settings, std::unique_ptr<Backend
       backend_(std::move(backend)),
       launcher_(launcher ? std::move(launcher) : make_exec_launcher()),
       faults_(Faults::parse(settings_.faults)),
+      report_(*backend_, program_, settings_.printer, settings_.jobs, settings_.failure),
       screen_(nullptr),
       keyboard_(*backend_, screen_),
       disk_(settings_, faults_),
       printer_(settings_.printer, faults_),
       clock_(settings_.clock) {
     keyboard_.set_locks(LockState{settings_.locks});
+    printer_.report_to(report_);
+    // The report is this program's now; a command it runs must not take it for its own.
+    ::unsetenv("TALVEX_JOBS");
+    ::unsetenv("TALVEX_FAILURE");
 }
 
 Machine::~Machine() = default;

@@ -13,6 +13,7 @@
 
 #include "pc/error.h"
 #include "pc/faults.h"
+#include "pc/host_report.h"
 
 namespace pc {
 namespace {
@@ -37,7 +38,7 @@ std::string job_name(int job, const char* extension) {
 [[noreturn]] void printer_failure(int errno_value, const std::string& what) {
     const int number =
         errno_value == ENOSPC || errno_value == EDQUOT ? err::out_of_paper : err::device_fault;
-    throw Failure(number, "printer: " + what + ": " + std::generic_category().message(errno_value));
+    throw Failure(number, what + ": " + std::generic_category().message(errno_value));
 }
 
 // Makes the directory and its missing parents.
@@ -45,12 +46,12 @@ void make_directories(const std::string& dir) {
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);
         if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            printer_failure(errno, "cannot make " + part);
+            printer_failure(errno, "printer folder " + part);
         if (slash == std::string::npos) break;
     }
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        printer_failure(ENOTDIR, "cannot use " + dir);
+        printer_failure(ENOTDIR, "printer folder " + dir);
 }
 
 void write_bytes(const std::string& path, std::string_view bytes, const char* mode) {
@@ -63,6 +64,15 @@ void write_bytes(const std::string& path, std::string_view bytes, const char* mo
     if (written != bytes.size())
         throw std::system_error(write_errno, std::generic_category(), "cannot write " + path);
     if (!closed) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+}
+
+// How a printer command ended, for the host reason of its failure.
+std::string command_outcome(int status) {
+    if (status == -1) return "could not be waited for";
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    return "did not take the whole job";
 }
 
 }  // namespace
@@ -82,9 +92,13 @@ int Printer::next_job_number() {
             highest = std::max(highest, job_number_of(entry->d_name));
         ::closedir(dir);
     } else {
-        printer_failure(errno, "cannot read " + target_);
+        printer_failure(errno, "printer folder " + target_);
     }
     return highest + 1;
+}
+
+void Printer::written(const char* extension) {
+    if (report_ != nullptr) report_->job_written(job_name(job_, extension));
 }
 
 bool Printer::to_command() const {
@@ -105,13 +119,14 @@ void Printer::pipe_to_command(std::string_view bytes) {
     if (pipe == nullptr) {
         const int popen_errno = errno;
         ::sigaction(SIGPIPE, &previous, nullptr);
-        printer_failure(popen_errno, "cannot run " + command);
+        printer_failure(popen_errno, "printer command " + command);
     }
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
     const int status = ::pclose(pipe);
     ::sigaction(SIGPIPE, &previous, nullptr);
     if (written != bytes.size() || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw Failure(err::device_fault, "printer: the command " + command + " failed");
+        throw Failure(err::device_fault,
+                      "printer command " + command + ": " + command_outcome(status));
 }
 
 void Printer::print_screen(const Screen& screen) {
@@ -120,6 +135,7 @@ void Printer::print_screen(const Screen& screen) {
     if (to_command()) {
         ++job_;
         pipe_to_command(png);
+        written("png");
         return;
     }
     const int job = next_job_number();
@@ -128,9 +144,10 @@ void Printer::print_screen(const Screen& screen) {
         write_file(path, png);
     } catch (const std::system_error& e) {
         std::remove(path.c_str());  // no half-written job is left behind
-        printer_failure(e.code().value(), e.what());
+        printer_failure(e.code().value(), "print job " + path);
     }
     job_ = job;
+    written("png");
 }
 
 void Printer::send(std::string_view bytes) {
@@ -153,8 +170,9 @@ void Printer::send(std::string_view bytes) {
         } else {
             std::remove(path.c_str());
         }
-        printer_failure(e.code().value(), e.what());
+        printer_failure(e.code().value(), "print job " + path);
     }
+    written("prn");
 }
 
 }  // namespace pc

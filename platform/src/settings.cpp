@@ -141,6 +141,8 @@ Settings settings_from_environment(const std::string& program_dir) {
     s.faults = faults();
     s.handoff = env("TALVEX_HANDOFF");
     s.locks = locks();
+    s.jobs = env("TALVEX_JOBS");
+    s.failure = env("TALVEX_FAILURE");
     return s;
 }
 

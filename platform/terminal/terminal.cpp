@@ -67,6 +67,7 @@ class TerminalBackend final : public Backend {
     std::string poll_key() override;
     void dump(const Screen&) override {}
     void note(std::string_view) override {}
+    void set_title(std::string_view text) override;
     void suspend() override;
     void resume() override;
 
@@ -240,6 +241,12 @@ std::string TerminalBackend::poll_key() {
     std::string key = std::move(keys_.front());
     keys_.pop_front();
     return key;
+}
+
+// OSC 2 sets the window title (in tmux the pane title); the text is one line without
+// control characters, so it cannot end the sequence early.
+void TerminalBackend::set_title(std::string_view text) {
+    send("\x1b]2;" + std::string(text) + "\x1b\\");
 }
 
 // Before the process is replaced or a command runs: the settings go back, the screen stays

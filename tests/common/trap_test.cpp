@@ -20,9 +20,10 @@ struct FlakyStep {
     int number;
     int failures;
     int runs = 0;
+    const char* reason = "injected";
     void operator()() {
         ++runs;
-        if (runs <= failures) throw pc::Failure(number, "injected");
+        if (runs <= failures) throw pc::Failure(number, reason);
     }
 };
 
@@ -50,6 +51,42 @@ TEST(LifeTrap, DeviceFailureShowsItsLineAndOnlyF10Repeats) {
         for (const std::string& row : m.backend->row25_at_waits)
             EXPECT_EQ(row, padded(message)) << number;
         EXPECT_EQ(m.row(25), padded("")) << "75 blanks wipe the line after F10";
+    }
+}
+
+// The screen shows only the number; the host title names the reason while the trap waits.
+TEST(ErrorTrap, TitleNamesTheHostReasonWhileTheTrapWaits) {
+    const char* reason = "printer folder /proc/nope: Permission denied";
+    const std::string reason_title = std::string("TALVEX: ") + reason;
+    {
+        FakeMachine m({"x", f10});
+        tvx::LifeTrap trap(*m.machine);
+        FlakyStep step{25, 1, 0, reason};
+        trap.step(5110, std::ref(step));
+        EXPECT_EQ(m.backend->title_at_waits,
+                  (std::vector<std::string>{reason_title, reason_title}));
+        EXPECT_EQ(m.backend->title, "TALVEX") << "F10 ends the wait";
+        EXPECT_EQ(m.machine->report().carried_failure(),
+                  "TEST: error 25: printer folder /proc/nope: Permission denied");
+    }
+    {
+        FakeMachine m({f10});
+        float expected = 0, status = 0;
+        tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
+        FlakyStep step{25, 1, 0, reason};
+        trap.step(300, std::ref(step));
+        EXPECT_EQ(m.backend->title_at_waits, std::vector<std::string>{reason_title});
+        EXPECT_EQ(m.backend->title, "TALVEX");
+    }
+    {
+        // An expected failure shows nothing, on the screen or in the title.
+        FakeMachine m({});
+        float expected = 1, status = 0;
+        tvx::ExchangeTrap trap(*m.machine, expected, status, "LIFEMENU");
+        FlakyStep step{25, 1, 0, reason};
+        trap.step(300, std::ref(step));
+        EXPECT_EQ(m.backend->title, "TALVEX");
+        EXPECT_EQ(m.machine->report().carried_failure(), "");
     }
 }
 

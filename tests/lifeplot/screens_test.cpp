@@ -123,6 +123,10 @@ TEST(LifeplotPrint, F3PrintsTheScreenWithoutThePromptThenCharacter18) {
     ASSERT_EQ(install.printer_jobs(), expected_jobs);
     EXPECT_EQ(install.file("printer/job-0001.prn"), "\x12\r\n");
     EXPECT_EQ(install.file("printer/job-0002.prn"), "\x12\r\n");
+    EXPECT_NE(r.err.find("TALVEX: print jobs written to " + install.dir +
+                         "/printer: job-0001.png job-0001.prn job-0002.png job-0002.prn\n"),
+              std::string::npos)
+        << r.err;
 
     const std::string graph = lifeplot_test::screen(r, 1);
     EXPECT_EQ(cells(graph, 3, 10, 20), "EXIT F2     PRINT F3");
@@ -160,6 +164,7 @@ TEST(LifeplotPrint, PrinterFailuresWaitForF10AndRepeatTheStep) {
               "OUT OF PAPER, CORRECT AND PRESS <F10>");
     EXPECT_EQ(cells(lifeplot_test::screen(r, 2), 25, 1, 75), std::string(75, ' '));
     EXPECT_EQ(install.file("printer/job-0001.prn"), "\x12\r\n") << "sent once, after F10";
+    EXPECT_NE(r.err.find("LIFEPLOT: error 27: injected failure"), std::string::npos) << r.err;
 }
 
 TEST(LifeplotBadInput, MissingDataDirectoryShowsTheSystemErrorLine) {
@@ -169,6 +174,11 @@ TEST(LifeplotBadInput, MissingDataDirectoryShowsTheSystemErrorLine) {
     const auto screens = support::screens_of(r.transcript);
     ASSERT_FALSE(screens.empty());
     EXPECT_TRUE(row_has(screens.front(), 25, "SYSTEM ERROR #  76  AT LINE # ")) << screens.front();
+    // The screen names only the number; standard error names the missing folder.
+    EXPECT_NE(r.err.find("LIFEPLOT: error 76: open for writing " + install.dir +
+                         "/NODIR/LIBRARY.W: No such file or directory\n"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST(LifeplotBadInput, ImpossibleCountsAndAgesAreDrawnWithoutThem) {

@@ -25,6 +25,7 @@ class ScriptBackend : public pc::Backend {
             cell_25_1_at_waits.push_back(screen_->cell(25, 1));
             watched_at_waits.push_back(row_text(*screen_, watched_row));
         }
+        title_at_waits.push_back(title);
         if (keys_.empty()) throw pc::ProgramExit{3};
         std::string key = keys_.front();
         keys_.pop_front();
@@ -32,12 +33,15 @@ class ScriptBackend : public pc::Backend {
     }
     void dump(const pc::Screen&) override {}
     void note(std::string_view) override {}
+    void set_title(std::string_view text) override { title = text; }
 
     std::size_t keys_left() const { return keys_.size(); }
     std::vector<std::string> row25_at_waits;
     std::vector<pc::Cell> cell_25_1_at_waits;
     int watched_row = 1;
     std::vector<std::string> watched_at_waits;
+    std::string title;  // the host title as last set
+    std::vector<std::string> title_at_waits;
 
     static std::string row_text(const pc::Screen& screen, int row) {
         std::string text;

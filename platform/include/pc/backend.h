@@ -10,6 +10,8 @@
 //     "--- keys exhausted"; a bad script throws ProgramExit{2} after its message.
 //   - `dump(screen)` writes the screen to the transcript (headless) or does nothing.
 //   - `note(line)` writes one transcript line ("--- start ...", "--- exit ..."), or nothing.
+//   - `set_title(text)` shows one line of host information outside the PC's screen (the
+//     terminal's title), or nothing.
 //   - `suspend()` before the process is replaced or a command runs; `resume()` after a command.
 // Each backend is its own target with its own factory header (pc/headless_backend.h,
 // pc/terminal_backend.h); only the run target (pc/run.h) picks one.
@@ -29,6 +31,7 @@ class Backend {
     virtual std::string poll_key() = 0;
     virtual void dump(const Screen& screen) = 0;
     virtual void note(std::string_view line) = 0;
+    virtual void set_title(std::string_view) {}
     virtual void suspend() {}
     virtual void resume() {}
 };

@@ -34,6 +34,9 @@ inline constexpr int path_file_access = 75;
 inline constexpr int path_not_found = 76;
 }  // namespace err
 
+// `what()` is the host reason of the failure: the operation, the host path or setting, and the
+// system's error text ("open /data/WDATA/LIBRARY.W: No such file or directory"). The screens
+// show only the number; the host report (pc/host_report.h) tells the reason.
 class Failure : public std::runtime_error {
   public:
     Failure(int number, const std::string& what) : std::runtime_error(what), number_(number) {}
@@ -50,7 +53,10 @@ enum class Operation { open_read, open_write, remove, make_dir, remove_dir, read
 // The one errno table. `host_path` is the translated path the call used ("" when none).
 int error_number_for(int errno_value, Operation op, const std::string& host_path);
 
-// Throws the Failure for the current errno.
+// The operation as the host reason names it ("open", "make folder", ...).
+const char* operation_name(Operation op);
+
+// Throws the Failure for the current errno, its reason "<operation> <host path>: <error text>".
 [[noreturn]] void fail_from_errno(Operation op, const std::string& host_path);
 
 // Ends the program with an exit status (key script exhausted: 3, bad script or settings: 2).

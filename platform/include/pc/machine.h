@@ -12,6 +12,7 @@
 #include "pc/disk.h"
 #include "pc/error.h"
 #include "pc/faults.h"
+#include "pc/host_report.h"
 #include "pc/keyboard.h"
 #include "pc/launcher.h"
 #include "pc/printer.h"
@@ -37,6 +38,7 @@ class Machine {
     const Clock& clock() const { return clock_; }
     Faults& faults() { return faults_; }
     Backend& backend() { return *backend_; }
+    HostReport& report() { return report_; }
 
     // The hand-off received at a chained start (nullopt at a fresh start).
     const std::optional<HandOff>& received() const { return received_; }
@@ -60,6 +62,7 @@ class Machine {
     std::unique_ptr<Backend> backend_;
     std::unique_ptr<Launcher> launcher_;
     Faults faults_;
+    HostReport report_;
     Screen screen_;
     Keyboard keyboard_;
     Disk disk_;

@@ -12,6 +12,7 @@
 namespace pc {
 
 class Faults;
+class HostReport;
 class Screen;
 
 class Printer {
@@ -22,11 +23,15 @@ class Printer {
     // job). With "|command" every send is piped to its own run of the command.
     void send(std::string_view bytes);
     int current_job() const { return job_; }
+    // Each job file written (each job piped to the command) is told to `report`.
+    void report_to(HostReport& report) { report_ = &report; }
 
   private:
     std::string target_;
     Faults& faults_;
     int job_ = 0;
+    HostReport* report_ = nullptr;
+    void written(const char* extension);
     int next_job_number();
     bool to_command() const;
     void pipe_to_command(std::string_view bytes);

@@ -23,6 +23,10 @@ struct Settings {
     // TALVEX_LOCKS: the keyboard's lock-key flag byte, set by the platform at every program
     // start so that the lock state survives the exec (0 = all off when missing).
     std::uint8_t locks = 0;
+    // TALVEX_JOBS, TALVEX_FAILURE: the host report carried from the previous program of the
+    // suite (pc/host_report.h); both set by the platform at every program start.
+    std::string jobs;
+    std::string failure;
 };
 
 // Reads and checks every setting. A bad value throws std::invalid_argument whose message
