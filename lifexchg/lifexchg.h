@@ -11,8 +11,9 @@
 #include <string>
 
 #include "transfer_text.h"
-#include "tvx/bytes.h"
+#include "tvx/frame.h"
 #include "tvx/trap.h"
+#include "tvx/weibull_db.h"
 
 namespace pc {
 class Machine;
@@ -20,15 +21,25 @@ class Machine;
 
 namespace lifexchg {
 
-inline constexpr int capacity = 240;  // test values a study holds
-inline constexpr int page_values = 40;
+// The program started afresh on F2 at the part prompt and on Esc at a device failure.
+inline constexpr const char* menu_program = "LIFEMENU";
 
-// The values of the selected study while a transfer runs.
-struct StudyValues {
-    int count = 0;
-    std::array<float, capacity + 1> TestValue{};       // entry k for value k (1-based)
-    std::array<std::string, capacity + 1> ValueState;  // only the first character is stored
-    tvx::Bytes record2;                                // header record as read
+// The guarded steps; the identifier is printed where the fatal line shows the source line.
+enum class Step {
+    read_config = 101,
+    start_menu = 102,
+    test_source = 301,  // the existence test of a file to import
+    test_target = 302,  // the existence test of a file to export to
+    load_source = 401,
+    read_library = 501,
+    read_study_header = 601,
+    read_study_page = 602,
+    open_study = 611,
+    write_study_page = 612,
+    write_study_header = 613,
+    write_study_size = 621,
+    open_export = 701,
+    write_export = 703,
 };
 
 struct State {
@@ -40,23 +51,21 @@ struct State {
     std::string part_number;  // PartNumber of the part
     char FormatLetter = 0;
     int study = 0;             // position within the part
-    int last_key = 0;          // 60 (F2) means leave
+    int last_key = 0;          // the scan code of F2 means leave
     int part_page = 0;         // first part shown is 10 * part_page + 1
     float ExchangePrompt = 0;  // 10 menu, 20 part prompt, 30 study prompt
     float TransferStatus = 0;  // transfer status; also the trap's decision
     float ExpectedFailureMode = 0;
     tvx::ExchangeTrap trap;
 
-    std::string study_file;  // StudyFileName of the selected study
-    StudyValues values;
+    std::string study_file;   // StudyFileName of the selected study
+    tvx::StudyValues values;  // the selected study while a transfer runs
     SourceFields fields;
     long field_count = 0;
     std::array<int, 3> ItemMap{};
     int left_out = 0;
     bool left_out_flag = false;
 };
-
-inline constexpr int key_f2 = 60;
 
 // Program body, run by pc::run.
 int run(pc::Machine& machine);
@@ -66,12 +75,14 @@ void ExchangeFrame(State& s);
 void SelectPart(State& s);
 void SelectStudy(State& s);
 void ExchangeMenu(State& s);
-// Returns the file name, or nothing when the user left with F2 (last_key is then 60).
+// Returns the file name, or nothing when the user left with F2 (last_key is then F2's code).
 bool ChooseTransferFile(State& s, int choice, std::string& name);
 
 void ReadStudyValues(State& s);
 void WriteStudyValues(State& s);
 void UpdateStudySize(State& s);
+// Values of the selected study in memory.
+int value_count(const State& s);
 
 // Transfers (menu choices 1, 2, 3).
 void ImportDif(State& s);
@@ -83,10 +94,23 @@ bool MapFields(State& s);
 void StoreValue(State& s, int k);
 void TransferReport(State& s, int stored, int failing_row);
 
-// Screen helpers.
-void write_at(State& s, int row, int column, const std::string& text);
+// The colours of the program's text and of its messages (those of the trap).
 void normal_colours(State& s);
 void message_colours(State& s);
+
+// Helpers of several screens: `n` copies of character `c`; a bar entry that leaves the lock
+// keys alone; an entry's value rounded to a whole number; a number put into a template.
+std::string repeat(int n, unsigned char c);
+tvx::BarResult bar(State& s, int row, int column, int width);
+long whole_value(const std::string& text);
+std::string numbered(const char* tmpl, long value);
+
+// Helpers of several screens: `n` copies of character `c`; a bar entry that leaves the lock
+// keys alone; an entry's value rounded to a whole number; a number put into a template.
+std::string repeat(int n, unsigned char c);
+tvx::BarResult bar(State& s, int row, int column, int width);
+long whole_value(const std::string& text);
+std::string numbered(const char* tmpl, long value);
 
 // Loads a whole source file (file 2) into memory, in one trapped step.
 std::string load_source(State& s, const std::string& name);

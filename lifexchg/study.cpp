@@ -17,7 +17,7 @@ constexpr tvx::Layout layout = tvx::Layout::current;
 std::vector<tvx::Bytes> read_pages(State& s, int pages) {
     std::vector<tvx::Bytes> out(static_cast<std::size_t>(pages));
     for (int m = 1; m <= pages; ++m)
-        s.trap.step(602, [&] {
+        s.trap.step(Step::read_study_page, [&] {
             out[static_cast<std::size_t>(m - 1)] = s.machine.disk().random(1).read(m + 2);
         });
     return out;
@@ -25,61 +25,51 @@ std::vector<tvx::Bytes> read_pages(State& s, int pages) {
 
 }  // namespace
 
+int value_count(const State& s) {
+    return static_cast<int>(s.values.TestValue.size());
+}
+
 void ReadStudyValues(State& s) {
     pc::Disk& disk = s.machine.disk();
     tvx::Bytes record2;
-    s.trap.step(601, [&] {
+    s.trap.step(Step::read_study_header, [&] {
         disk.close(1);
         record2 = disk.open_random(1, s.study_file, tvx::study_record_length).read(2);
     });
     // A damaged count never reaches past the six pages of the layout.
-    int count = std::clamp<int>(tvx::get_i16(record2, 38), 0, capacity);
-    tvx::StudyValues stored =
-        tvx::decode_study(record2, read_pages(s, tvx::page_count(count)), layout);
+    const int count =
+        std::clamp(tvx::decode_weibull_study_header(record2).N, 0, tvx::study_capacity);
+    s.values = tvx::decode_study(record2, read_pages(s, tvx::page_count(count)), layout);
     disk.close(1);
-
-    StudyValues& v = s.values;
-    v = StudyValues{};
-    v.record2 = stored.record2;
-    v.count = static_cast<int>(stored.TestValue.size());
-    for (int k = 1; k <= v.count; ++k) {
-        v.TestValue[k] = stored.TestValue[static_cast<std::size_t>(k - 1)];
-        v.ValueState[k] = stored.ValueState.substr(static_cast<std::size_t>(k - 1), 1);
-    }
 }
 
 // The value pages first, then the count in record 2: a write that stops half-way leaves the
 // old count, which names only values that were already there.
 void WriteStudyValues(State& s) {
     pc::Disk& disk = s.machine.disk();
-    const StudyValues& v = s.values;
-    s.trap.step(611, [&] {
+    s.trap.step(Step::open_study, [&] {
         disk.close(1);
         disk.open_random(1, s.study_file, tvx::study_record_length);
     });
-    tvx::StudyValues out;
-    out.record2 = v.record2;
-    out.pages = read_pages(s, tvx::page_count(v.count));
-    for (int k = 1; k <= v.count; ++k) {
-        out.TestValue.push_back(v.TestValue[k]);
-        // A value without a state text of its own gets a blank.
-        out.ValueState += v.ValueState[k].empty() ? ' ' : v.ValueState[k][0];
-    }
+    // Slots behind the count keep what the pages hold on disk now.
+    tvx::StudyValues out = s.values;
+    out.pages = read_pages(s, tvx::page_count(value_count(s)));
     tvx::StudyRecords records = tvx::encode_study(out, layout);
     for (std::size_t m = 0; m < records.pages.size(); ++m)
-        s.trap.step(612, [&] { disk.random(1).write(static_cast<long>(m) + 3, records.pages[m]); });
-    s.trap.step(613, [&] { disk.random(1).write(2, records.record2); });
+        s.trap.step(Step::write_study_page,
+                    [&] { disk.random(1).write(static_cast<long>(m) + 3, records.pages[m]); });
+    s.trap.step(Step::write_study_header, [&] { disk.random(1).write(2, records.record2); });
     disk.close(1);
 }
 
 void UpdateStudySize(State& s) {
     pc::Disk& disk = s.machine.disk();
-    s.trap.step(621, [&] {
+    s.trap.step(Step::write_study_size, [&] {
         disk.close(3);
         pc::RecordFile& library =
             disk.open_random(3, tvx::library_file_name(s.DataPath), tvx::library_record_length);
         tvx::Bytes record = library.read(s.part + 1);
-        if (tvx::set_study_size(record, layout, s.study, s.values.count))
+        if (tvx::set_study_size(record, layout, s.study, value_count(s)))
             library.write(s.part + 1, record);
     });
     disk.close(3);
