@@ -4,6 +4,7 @@
 // exception. A failure inside the policy itself is not trapped again.
 #include "tvx/trap.h"
 
+#include "pc/error.h"
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
@@ -11,46 +12,30 @@
 namespace tvx {
 namespace {
 
-bool device_failure(int n) {
-    switch (n) {
-        case 24:
-        case 25:
-        case 27:
-        case 57:
-        case 68:
-        case 69:
-        case 70:
-        case 71:
-        case 72:
-            return true;
-        default:
-            return false;
-    }
-}
+// The device failures the reliability programs offer to repeat, with the device part of their
+// message ("DEVICE ERROR,"). Every other failure is fatal.
+struct DeviceFailure {
+    int number;
+    const char* message;
+};
 
-// The device part of the reliability programs' messages ("DEVICE ERROR,").
-std::string device_message(int n) {
-    switch (n) {
-        case 69:
-            return "COMMUNICATION ERROR,";
-        case 24:
-        case 25:
-            return "DEVICE ERROR,";
-        case 57:
-            return "DEVICE I/O ERROR,";
-        case 68:
-            return "DEVICE NOT FOUND,";
-        case 72:
-            return "DISK ERROR,";
-        case 71:
-            return "DISK NOT READY,";
-        case 70:
-            return "DISK WRITE PROTECT,";
-        case 27:
-            return "OUT OF PAPER,";
-        default:
-            return "";
-    }
+constexpr DeviceFailure device_failures[] = {
+    {pc::err::communication_overflow, "COMMUNICATION ERROR,"},
+    {pc::err::device_timeout, "DEVICE ERROR,"},
+    {pc::err::device_fault, "DEVICE ERROR,"},
+    {pc::err::device_io, "DEVICE I/O ERROR,"},
+    {pc::err::device_unavailable, "DEVICE NOT FOUND,"},
+    {pc::err::disk_media, "DISK ERROR,"},
+    {pc::err::disk_not_ready, "DISK NOT READY,"},
+    {pc::err::permission_denied, "DISK WRITE PROTECT,"},
+    {pc::err::out_of_paper, "OUT OF PAPER,"},
+};
+
+// The failure's entry, or nullptr when it is not a device failure.
+const DeviceFailure* device_failure(int n) {
+    for (const auto& failure : device_failures)
+        if (failure.number == n) return &failure;
+    return nullptr;
 }
 
 void write_row25(pc::Screen& screen, const std::string& text) {
@@ -89,9 +74,9 @@ void ErrorTrap::step(StepId id, const std::function<void()>& body) {
 }
 
 Decision LifeTrap::decide(const pc::Failure& failure, int step_id) {
-    const int n = failure.number();
-    if (!device_failure(n)) fatal(machine_, failure, step_id);
-    write_row25(machine_.screen(), device_message(n) + " CORRECT AND PRESS <F10>");
+    const DeviceFailure* device = device_failure(failure.number());
+    if (device == nullptr) fatal(machine_, failure, step_id);
+    write_row25(machine_.screen(), std::string(device->message) + " CORRECT AND PRESS <F10>");
     machine_.report().failure_shown(failure);
     while (WaitExtendedKey(machine_) != pc::key::f10) {
     }
@@ -120,13 +105,14 @@ int ExchangeTrap::error_screen(int number, int step_id) {
     }
     pc::Screen& screen = machine_.screen();
     screen.color(message_foreground, message_background);
-    if (!device_failure(number)) {
+    const DeviceFailure* device = device_failure(number);
+    if (device == nullptr) {
         write_row25(screen, system_error_line(number, step_id));
         WaitKey(machine_);
         return -1;
     }
-    write_row25(screen,
-                device_message(number) + " CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit");
+    write_row25(screen, std::string(device->message) +
+                            " CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit");
     for (;;) {
         std::string key = WaitKey(machine_);
         if (key == std::string(1, pc::key::esc)) return 1;
