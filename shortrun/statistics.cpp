@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tvx/format.h"
+#include <vector>
 
 namespace shortrun {
 
@@ -14,17 +14,16 @@ namespace {
 constexpr float E2 = 2.66f;        // moving-range factor of the mean chart
 constexpr float D4_pairs = 3.27f;  // D4(2), the moving-range chart's upper limit factor
 
+// A table index from a 1-based number.
+std::size_t ix(int number) {
+    return static_cast<std::size_t>(number);
+}
+
 bool in_table(int n) {
     return n >= 2 && n <= 6;
 }
 
 }  // namespace
-
-int ProductEntry::char_count() const {
-    std::size_t end = enabled.find_last_not_of(' ');
-    int count = end == std::string::npos ? 0 : static_cast<int>(end) + 1;
-    return std::min(count, 10);
-}
 
 float A2(int n) {
     constexpr float table[] = {1.88f, 1.02f, 0.73f, 0.58f, 0.48f};
@@ -69,21 +68,6 @@ float data_set_sd(std::span<const float> values) {
     return s / C4(count);
 }
 
-int range_value(const std::string& ranges, int slot) {
-    const std::size_t at = static_cast<std::size_t>(slot - 1) * 4;
-    if (at >= ranges.size()) return 0;
-    const double value = tvx::entry_value(ranges.substr(at, 4));
-    return std::isfinite(value) ? static_cast<int>(std::clamp(value, -32768.0, 32767.0)) : 0;
-}
-
-void set_range_value(std::string& ranges, int slot, int value) {
-    const std::size_t at = static_cast<std::size_t>(slot - 1) * 4;
-    if (ranges.size() < at + 4) ranges.resize(at + 4, ' ');
-    char text[16];
-    std::snprintf(text, sizeof text, "%4d", value);
-    ranges.replace(at, 4, std::string(text).substr(0, 4));
-}
-
 // ---- points ------------------------------------------------------------------------------
 
 // A zero spread (a target left at 0, a group with one value, a run of one individual reading)
@@ -113,10 +97,11 @@ struct Run {
 };
 
 bool same_run(const ChartPoint& a, const ChartPoint& b) {
-    return a.letter == b.letter && a.study_digit == b.study_digit && a.char_digit == b.char_digit;
+    return a.letter == b.letter && a.study_digit == b.study_digit &&
+           a.characteristic_digit == b.characteristic_digit;
 }
 
-std::vector<Run> runs_of(const std::vector<ChartPoint>& points) {
+std::vector<Run> runs_of(std::span<const ChartPoint> points) {
     std::vector<Run> runs;
     std::size_t first = 0;
     for (std::size_t i = 1; i <= points.size(); ++i) {
@@ -130,7 +115,7 @@ std::vector<Run> runs_of(const std::vector<ChartPoint>& points) {
 
 // Run mean of the upper values and run Rbar of the lower values; on individual readings the
 // Rbar is the average moving range of the run's readings (0 for a run of one reading).
-void run_centre(const Method& method, const std::vector<ChartPoint>& points, const Run& run,
+void run_centre(const Method& method, std::span<const ChartPoint> points, const Run& run,
                 float& mean, float& rbar) {
     float upper_sum = 0, lower_sum = 0, moving_sum = 0;
     for (std::size_t i = run.first; i <= run.last; ++i) {
@@ -145,7 +130,7 @@ void run_centre(const Method& method, const std::vector<ChartPoint>& points, con
 }
 
 void transform_run(const Method& method, const ProductEntry& product, float target, float rbar,
-                   float sd, const Run& run, std::vector<ChartPoint>& points) {
+                   float sd, const Run& run, std::span<ChartPoint> points) {
     const int type = method.AnalysisType;
     const int n = product.sample_size;
     const D2D3Factors f = D2D3(n);
@@ -165,21 +150,21 @@ void transform_run(const Method& method, const ProductEntry& product, float targ
 
 }  // namespace
 
-void transform_runs(const Method& method, const std::array<ProductEntry, max_products>& products,
-                    const TargetTable& xdb, const TargetTable& spread,
-                    std::vector<ChartPoint>& points) {
+void transform_runs(const Method& method, const ProductEntries& products, const TargetTable& xdb,
+                    const TargetTable& spread, std::span<ChartPoint> points) {
     for (const Run& run : runs_of(points)) {
         const ChartPoint& head = points[run.first];
-        const int p = head.product, k = head.characteristic, s = head.slot;
+        const std::size_t p = static_cast<std::size_t>(head.product);
+        const std::size_t k = static_cast<std::size_t>(head.characteristic);
+        const std::size_t s = static_cast<std::size_t>(head.slot);
         float mean = 0, rbar = 0;
         run_centre(method, points, run, mean, rbar);
-        const float target = method.TargetMethod == 12 ? xdb(p, k, s) : mean;
-        transform_run(method, products[static_cast<std::size_t>(p - 1)], target, rbar,
-                      spread(p, k, s), run, points);
+        const float target = method.TargetMethod == 12 ? xdb[p][k][s] : mean;
+        transform_run(method, products[p], target, rbar, spread[p][k][s], run, points);
     }
 }
 
-void set_moving_ranges(std::vector<ChartPoint>& points) {
+void set_moving_ranges(std::span<ChartPoint> points) {
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i].lower = i == 0 ? 0 : std::abs(points[i].upper - points[i - 1].upper);
 }
@@ -211,16 +196,13 @@ bool sample_value(const tvx::CharacteristicBlock& block, int n, bool mvg, Sample
 // The sample range of slot s: the stored one, or the last 25 samples (written back) when it
 // was never set; it never reaches past the study's last sample.
 void sample_range(ProductEntry& entry, int slot, long count, long& first, long& last) {
-    first = range_value(entry.range_from, slot);
-    last = range_value(entry.range_to, slot);
-    if (first == 0) {
-        first = std::max(1L, count - 24);
-        last = count;
-        set_range_value(entry.range_from, slot, static_cast<int>(first));
-        set_range_value(entry.range_to, slot, static_cast<int>(last));
+    const std::size_t s = static_cast<std::size_t>(slot);
+    if (entry.range_from[s] == 0) {
+        entry.range_from[s] = static_cast<int>(std::max(1L, count - 24));
+        entry.range_to[s] = static_cast<int>(count);
     }
-    first = std::max(first, 1L);
-    last = std::min(last, count);
+    first = std::max(entry.range_from[s], 1);
+    last = std::min(static_cast<long>(entry.range_to[s]), count);
 }
 
 class PointBuilder {
@@ -233,25 +215,23 @@ class PointBuilder {
 
     // The points of one characteristic of one study slot.
     void add_characteristic(int p, int s, int k, const std::vector<tvx::SampleRecord>& samples) {
-        const ProductEntry& entry = sel_.ProductTable[static_cast<std::size_t>(p - 1)];
+        const ProductEntry& entry = sel_.ProductTable[ix(p)];
         const int n = std::clamp(entry.sample_size, 1, tvx::max_sample_size);
         const bool keep_raw = method_.AnalysisType == 3 && method_.data_set();
         std::vector<float> raw;
         for (const tvx::SampleRecord& sample : samples) {
             SampleValue value;
-            if (sample.blocks.size() < static_cast<std::size_t>(k)) continue;
-            if (!sample_value(sample.blocks[static_cast<std::size_t>(k - 1)], n, method_.mvg,
-                              value))
-                continue;
+            if (sample.blocks.size() < ix(k)) continue;
+            if (!sample_value(sample.blocks[ix(k - 1)], n, method_.mvg, value)) continue;
             if (full()) {
                 truncated = true;
                 break;
             }
-            const auto& x = sample.blocks[static_cast<std::size_t>(k - 1)].Measurement;
+            const auto& x = sample.blocks[ix(k - 1)].Measurement;
             if (keep_raw) raw.insert(raw.end(), x.begin(), x.begin() + n);
             append(p, s, k, n, value);
         }
-        if (keep_raw) sel_.SpreadTable(p, k, s) = data_set_sd(raw);
+        if (keep_raw) spread(p, k, s) = data_set_sd(raw);
     }
 
   private:
@@ -259,20 +239,21 @@ class PointBuilder {
     Selection& sel_;
     std::vector<ChartPoint>& points_;
 
+    float& spread(int p, int k, int s) { return sel_.SpreadTable[ix(p)][ix(k)][ix(s)]; }
+    float xdb(int p, int k, int s) const { return sel_.XdbTable[ix(p)][ix(k)][ix(s)]; }
+
     void append(int p, int s, int k, int n, const SampleValue& value) {
-        const ProductEntry& entry = sel_.ProductTable[static_cast<std::size_t>(p - 1)];
-        const int study =
-            sel_.StudyNumbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(s - 1)];
+        const ProductEntry& entry = sel_.ProductTable[ix(p)];
+        const int study = sel_.StudyNumbers[ix(p)][ix(s)];
         ChartPoint point;
         point.letter = entry.letter;
-        point.char_digit = static_cast<char>('0' + k % 10);
+        point.characteristic_digit = static_cast<char>('0' + k % 10);
         point.study_digit = static_cast<char>('0' + std::abs(study % 10));
         point.study = std::to_string(study);
         point.product = p;
         point.slot = s;
         point.characteristic = k;
-        make_point(method_, value.mean, value.range, sel_.XdbTable(p, k, s),
-                   sel_.SpreadTable(p, k, s), n, point);
+        make_point(method_, value.mean, value.range, xdb(p, k, s), spread(p, k, s), n, point);
         points_.push_back(point);
     }
 };
@@ -280,7 +261,7 @@ class PointBuilder {
 // Every sample of the slot's range, read once.
 std::vector<tvx::SampleRecord> read_slot(StudySource& source, ProductEntry& entry, int slot,
                                          int study) {
-    const int nchar = std::max(entry.char_count(), 1);
+    const int nchar = std::clamp(entry.char_count(), 1, max_characteristics);
     const long count = source.open(entry, study);
     long first = 0, last = 0;
     sample_range(entry, slot, count, first, last);
@@ -294,27 +275,26 @@ std::vector<tvx::SampleRecord> read_slot(StudySource& source, ProductEntry& entr
 }  // namespace
 
 void BuildChartPoints(const Method& method, Selection selection, StudySource& source,
-                      std::vector<ChartPoint>& points, ChartState& chart) {
-    points.clear();
+                      ChartPointTable& table, ChartState& chart) {
+    std::vector<ChartPoint> points;
     PointBuilder builder(method, selection, points);
     const int products = std::clamp(selection.ProductCount, 0, max_products);
     for (int p = 1; p <= products && !builder.truncated; ++p) {
-        ProductEntry& entry = selection.ProductTable[static_cast<std::size_t>(p - 1)];
+        ProductEntry& entry = selection.ProductTable[ix(p)];
         const int slots = std::clamp(entry.studies_selected, 0, max_studies);
         for (int s = 1; s <= slots && !builder.truncated; ++s) {
-            const int study =
-                selection
-                    .StudyNumbers[static_cast<std::size_t>(p - 1)][static_cast<std::size_t>(s - 1)];
+            const int study = selection.StudyNumbers[ix(p)][ix(s)];
             const std::vector<tvx::SampleRecord> samples = read_slot(source, entry, s, study);
-            for (int k = 1; k <= entry.char_count() && !builder.truncated; ++k)
-                if (entry.enabled[static_cast<std::size_t>(k - 1)] == 'Y')
-                    builder.add_characteristic(p, s, k, samples);
+            const int nchar = std::min(entry.char_count(), max_characteristics);
+            for (int k = 1; k <= nchar && !builder.truncated; ++k)
+                if (entry.enabled[ix(k - 1)] == 'Y') builder.add_characteristic(p, s, k, samples);
         }
     }
     if (method.data_set())
         transform_runs(method, selection.ProductTable, selection.XdbTable, selection.SpreadTable,
                        points);
     if (method.mvg) set_moving_ranges(points);
+    std::copy(points.begin(), points.end(), table.begin() + 1);
     chart.point_count = static_cast<int>(points.size());
     chart.product_count = static_cast<float>(selection.ProductCount);
     chart.truncated = builder.truncated;
@@ -322,8 +302,9 @@ void BuildChartPoints(const Method& method, Selection selection, StudySource& so
 
 // ---- limits ------------------------------------------------------------------------------
 
-void ComputeLimits(const Method& method, const std::vector<ChartPoint>& points, int n,
-                   ChartState& chart) {
+void ComputeLimits(const Method& method, const ChartPointTable& table, int n, ChartState& chart) {
+    const auto points = std::span(table).subspan(
+        1, static_cast<std::size_t>(std::clamp(chart.point_count, 0, max_points)));
     const bool pairs = method.mvg || !in_table(n);
     const float a2 = pairs ? E2 : A2(n), d4 = pairs ? D4_pairs : D4(n);
     if (method.AnalysisType == 1) {

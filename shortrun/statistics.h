@@ -9,7 +9,6 @@
 #pragma once
 
 #include <span>
-#include <vector>
 
 #include "chart_data.h"
 #include "tvx/quality_db.h"
@@ -52,19 +51,21 @@ class StudySource {
     virtual void close() = 0;
 };
 
+// The state BuildChartPoints reads and writes.
 struct Selection {
     int ProductCount = 0;
-    std::array<ProductEntry, max_products>& ProductTable;
+    ProductEntries& ProductTable;
     const StudyNumberTable& StudyNumbers;
     const TargetTable& XdbTable;
     TargetTable& SpreadTable;
 };
 
-// Fills `points` and the point count, product count and `truncated` of `chart`. Writes the
-// default sample range (the last 25 samples) into entries whose slot never had one, and on the
-// Standardized chart with a data-set method the SD of every group into SpreadTable.
+// Fills points 1 to the point count, and the point count, product count and `truncated` of
+// `chart`. Writes the default sample range (the last 25 samples) into slots that never had
+// one, and on the Standardized chart with a data-set method the SD of every group into
+// SpreadTable.
 void BuildChartPoints(const Method& method, Selection selection, StudySource& source,
-                      std::vector<ChartPoint>& points, ChartState& chart);
+                      ChartPointTable& points, ChartState& chart);
 
 // One sample's point before any run step, by chart and method (x̄ and R of the sample; Xdb and
 // S the targets of its product, characteristic and slot; n the sample size).
@@ -72,18 +73,13 @@ void make_point(const Method& method, float mean, float range, float xdb, float 
                 ChartPoint& point);
 // The data-set methods: every run of points sharing letter, study digit and characteristic
 // digit is centred on its own mean (or its nominal Xdb) and scaled by its own spread.
-void transform_runs(const Method& method, const std::array<ProductEntry, max_products>& products,
-                    const TargetTable& xdb, const TargetTable& spread,
-                    std::vector<ChartPoint>& points);
+void transform_runs(const Method& method, const ProductEntries& products, const TargetTable& xdb,
+                    const TargetTable& spread, std::span<ChartPoint> points);
 // Individual readings: lower value 0 for the first point, then |upper(i) - upper(i - 1)|.
-void set_moving_ranges(std::vector<ChartPoint>& points);
+void set_moving_ranges(std::span<ChartPoint> points);
 
-// The six limits of `chart` from the points; n is the sample size of the first product.
-void ComputeLimits(const Method& method, const std::vector<ChartPoint>& points, int n,
-                   ChartState& chart);
-
-// A sample range stored as five right-aligned 4-character numbers: slot s's value.
-int range_value(const std::string& ranges, int slot);
-void set_range_value(std::string& ranges, int slot, int value);
+// The six limits of `chart` from its points 1 to the point count; n is the sample size of the
+// first product.
+void ComputeLimits(const Method& method, const ChartPointTable& points, int n, ChartState& chart);
 
 }  // namespace shortrun

@@ -52,38 +52,37 @@ ProductEntry product(int item, char letter, int n, const std::string& enabled) {
     e.enabled = enabled;
     e.sample_size = n;
     e.studies_selected = 1;
-    e.range_from = std::string(20, ' ');
-    e.range_to = std::string(20, ' ');
     return e;
 }
 
 // One product, one study (number 1), one characteristic.
 struct Fixture {
-    std::array<ProductEntry, max_products> products{};
+    ProductEntries products{};
     StudyNumberTable studies{};
-    TargetTable xdb, spread;
+    TargetTable xdb_table{}, spread_table{};
     MemorySource source;
-    std::vector<ChartPoint> points;
+    ChartPointTable table;
+    std::vector<ChartPoint> points;  // 1 to the point count, from 0
     ChartState chart;
     int count = 0;
 
     ProductEntry& add(int n, char letter = 0, const std::string& enabled = "Y") {
         ++count;
-        products[count - 1] = product(count, letter ? letter : char('A' + count - 1), n, enabled);
-        studies[count - 1][0] = 1;
-        return products[count - 1];
+        products[count] = product(count, letter ? letter : char('A' + count - 1), n, enabled);
+        studies[count][1] = 1;
+        return products[count];
     }
+    float& xdb(int p, int k, int s) { return xdb_table[p][k][s]; }
+    float& spread(int p, int k, int s) { return spread_table[p][k][s]; }
     void samples(int item, int study, std::vector<Sample> s) {
         source.studies[{item, study}] = std::move(s);
     }
     void build(const Method& m) {
-        BuildChartPoints(m, {count, products, studies, xdb, spread}, source, points, chart);
+        BuildChartPoints(m, {count, products, studies, xdb_table, spread_table}, source, table,
+                         chart);
+        points.assign(table.begin() + 1, table.begin() + 1 + chart.point_count);
     }
-    std::vector<float> uppers() const {
-        std::vector<float> v;
-        for (const ChartPoint& p : points) v.push_back(p.upper);
-        return v;
-    }
+    void limits(const Method& m, int n) { ComputeLimits(m, table, n, chart); }
 };
 
 Sample one(std::vector<float> x) {
@@ -106,9 +105,9 @@ TEST(ChartPoints, DeltaExampleWithNominalTargets) {
     EXPECT_NEAR(f.points[0].lower, 0.4f, eps);
     EXPECT_NEAR(f.points[1].lower, 0.4f, eps);
     EXPECT_EQ(f.points[0].letter, 'A');
-    EXPECT_EQ(f.points[0].char_digit, '1');
+    EXPECT_EQ(f.points[0].characteristic_digit, '1');
     EXPECT_EQ(f.points[0].study, "1");
-    ComputeLimits(m, f.points, 5, f.chart);
+    f.limits(m, 5);
     EXPECT_NEAR(f.chart.upper_cl, 0, eps);
     EXPECT_NEAR(f.chart.lower_cl, 0.4f, eps);
     EXPECT_NEAR(f.chart.upper_ucl, 0.232f, eps);
@@ -168,8 +167,8 @@ TEST(ChartPoints, DataSetRunsAreCentredOnTheirOwnMeans) {
     const std::vector<float> expected = {-2, 0, 2, -1.5f, 1.5f};
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(f.points[i].upper, expected[i], eps) << i;
-    EXPECT_EQ(f.points[3].char_digit, '2');
-    ComputeLimits(m, f.points, 2, f.chart);
+    EXPECT_EQ(f.points[3].characteristic_digit, '2');
+    f.limits(m, 2);
     EXPECT_EQ(f.chart.upper_cl, 0);
     // Rbar (2 + 2 + 2 + 0 + 2) / 5 = 1.6; A2(2) = 1.88.
     EXPECT_NEAR(f.chart.upper_ucl, 1.88f * 1.6f, eps);
@@ -248,7 +247,7 @@ TEST(ChartPoints, SampleRanges) {
     Fixture f;
     ProductEntry& e = f.add(1);
     e.studies_selected = 3;
-    f.studies[0] = {1, 2, 3, 0, 0};
+    f.studies[1] = {0, 1, 2, 3, 0, 0};
     std::vector<Sample> thirty, five;
     for (int i = 1; i <= 30; ++i) thirty.push_back(one({float(i)}));
     for (int i = 1; i <= 5; ++i) five.push_back(one({float(100 + i)}));
@@ -256,11 +255,11 @@ TEST(ChartPoints, SampleRanges) {
     f.samples(1, 2, five);
     f.samples(1, 3, five);
     // Slot 2: a stored range past the study's end; slot 3: first above last.
-    e.range_from = "       2   4        ";
-    e.range_to = "       9   3        ";
+    e.range_from = {0, 0, 2, 4, 0, 0};
+    e.range_to = {0, 0, 9, 3, 0, 0};
     f.build({1, 3, false});
-    EXPECT_EQ(e.range_from, "   6   2   4        ") << "the last 25 samples written back";
-    EXPECT_EQ(e.range_to, "  30   9   3        ") << "the stored range kept";
+    EXPECT_EQ(e.range_from, (std::array<int, 6>{0, 6, 2, 4, 0, 0})) << "the last 25 written back";
+    EXPECT_EQ(e.range_to, (std::array<int, 6>{0, 30, 9, 3, 0, 0})) << "the stored range kept";
     ASSERT_EQ(f.points.size(), 25u + 4u);
     EXPECT_EQ(f.points[25].study, "2");
     EXPECT_EQ(f.source.opened.size(), 3u) << "each study opened once";
@@ -283,7 +282,7 @@ TEST(ChartPoints, StopAtFiveHundredPoints) {
     Fixture f;
     std::vector<Sample> samples(25, Sample(10, std::vector<float>{1}));
     for (int p = 1; p <= 3; ++p) {
-        f.add(1, 0, "YYYYYYYYYY").studies_selected = 1;
+        f.add(1, 0, "YYYYYYYYYY");
         f.samples(p, 1, samples);
     }
     f.build({1, 1, false});
@@ -319,12 +318,13 @@ TEST(Limits, ByChartAndKind) {
         {"short runs MVG", {2, 3, true}, 1, 2.66f, 0, -2.66f, 3.27f, 1, 0},
         {"standardized", {3, 4, false}, 5, 3, 0, -3, 3, 0, -3},
     };
-    std::vector<ChartPoint> points(2);
-    points[0].upper = 1;
-    points[1].upper = 3;
-    points[1].lower = 2;
+    ChartPointTable points;
+    points[1].upper = 1;
+    points[2].upper = 3;
+    points[2].lower = 2;
     for (const Case& c : cases) {
         ChartState s;
+        s.point_count = 2;
         ComputeLimits(c.method, points, c.n, s);
         EXPECT_NEAR(s.upper_ucl, c.u_ucl, eps) << c.name;
         EXPECT_NEAR(s.upper_cl, c.u_cl, eps) << c.name;
@@ -338,12 +338,13 @@ TEST(Limits, ByChartAndKind) {
 TEST(Limits, NoPointsAndOneMovingRangeDivideByNothing) {
     for (const Method m : {Method{1, 1, false}, Method{1, 1, true}}) {
         ChartState s;
-        ComputeLimits(m, {}, 5, s);
-        EXPECT_EQ(s.upper_ucl, 0);
+        ChartPointTable points;
+        points[1].upper = 4;
+        ComputeLimits(m, points, 5, s);
+        EXPECT_EQ(s.upper_ucl, 0) << "no points";
         EXPECT_EQ(s.lower_cl, 0);
-        std::vector<ChartPoint> single(1);
-        single[0].upper = 4;
-        ComputeLimits(m, single, 5, s);
+        s.point_count = 1;
+        ComputeLimits(m, points, 5, s);
         EXPECT_EQ(s.upper_cl, 4);
         EXPECT_TRUE(std::isfinite(s.upper_ucl));
     }
