@@ -65,6 +65,7 @@ class TerminalBackend final : public Backend {
 
     void present(const Screen& screen) override;
     std::string poll_key() override;
+    bool shift_known() const override { return false; }
     void dump(const Screen&) override {}
     void note(std::string_view) override {}
     void set_title(std::string_view text) override;

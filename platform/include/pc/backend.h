@@ -8,6 +8,9 @@
 //     typed, Shift included; it waits up to a few milliseconds when none is there. A headless
 //     backend whose key script ran out throws ProgramExit{3} after writing the screen and
 //     "--- keys exhausted"; a bad script throws ProgramExit{2} after its message.
+//   - `shift_known()` says whether a key's case tells Shift apart (a key script's capital is a
+//     letter typed with Shift; a window sees Shift itself). A terminal has already applied the
+//     user's Shift and Caps Lock to what it sends, so it cannot tell: false.
 //   - `dump(screen)` writes the screen to the transcript (headless) or does nothing.
 //   - `note(line)` writes one transcript line ("--- start ...", "--- exit ..."), or nothing.
 //   - `set_title(text)` shows one line of host information outside the PC's screen (the
@@ -29,6 +32,7 @@ class Backend {
     virtual ~Backend() = default;
     virtual void present(const Screen& screen) = 0;
     virtual std::string poll_key() = 0;
+    virtual bool shift_known() const { return true; }
     virtual void dump(const Screen& screen) = 0;
     virtual void note(std::string_view line) = 0;
     virtual void set_title(std::string_view) {}
