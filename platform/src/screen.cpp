@@ -3,6 +3,7 @@
 // coordinates through the world window and the viewport to physical pixels, then writes through
 // `plot`, the one place where clipping happens. Text drawn in a graphics mode is not clipped by
 // the viewport (as on the PC, the viewport belongs to the graphics statements only).
+// The draw-string interpreter is in screen_draw.cpp, GET and PUT in screen_blocks.cpp.
 #include "pc/screen.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ void Screen::put_char(std::uint8_t ch) {
     if (is_graphics(mode_)) {
         draw_glyph(row_, col_, ch);
     } else {
-        auto index = static_cast<std::size_t>((row_ - 1) * info_.columns + col_ - 1);
+        auto index = cell_index(info_, row_, col_);
         cells_[index] =
             Cell{ch, static_cast<std::uint8_t>(fg_ & 15), static_cast<std::uint8_t>(bg_ & 7)};
     }
@@ -199,13 +200,13 @@ Cell Screen::cell(int row, int col) const {
     if (row < 1 || row > info_.rows || col < 1 || col > info_.columns) {
         return is_graphics(mode_) ? Cell{' ', 0, 0} : Cell{};
     }
-    return cells_[static_cast<std::size_t>((row - 1) * info_.columns + col - 1)];
+    return cells_[cell_index(info_, row, col)];
 }
 
 bool Screen::text_drawn(int row, int col) const {
     if (!is_graphics(mode_) || row < 1 || row > info_.rows || col < 1 || col > info_.columns)
         return false;
-    return drawn_[static_cast<std::size_t>((row - 1) * info_.columns + col - 1)];
+    return drawn_[cell_index(info_, row, col)];
 }
 
 // A character cell of a graphics mode: the glyph in the text colour on colour 0. In 9-pixel
@@ -221,13 +222,13 @@ void Screen::draw_glyph(int row, int col, std::uint8_t ch) {
     const auto colour = static_cast<std::uint8_t>(fg_);
     for (int y = 0; y < height; ++y) {
         const unsigned bits = glyph[static_cast<std::size_t>(y)];
-        std::uint8_t* out = &pixels_[static_cast<std::size_t>((y0 + y) * info_.width_px + x0)];
+        std::uint8_t* out = &pixels_[pixel_index(info_.width_px, x0, y0 + y)];
         for (int x = 0; x < info_.cell_w; ++x) {
             const unsigned mask = x < 8 ? (0x80u >> x) : (extend ? 0x01u : 0u);
             out[x] = (bits & mask) != 0 ? colour : std::uint8_t{0};
         }
     }
-    const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
+    const auto index = cell_index(info_, row, col);
     cells_[index] = ch == ' ' ? Cell{' ', 0, 0} : Cell{ch, colour, 0};
     drawn_[index] = true;
 }
@@ -305,8 +306,7 @@ std::pair<int, int> Screen::to_physical(double x, double y) const {
 
 void Screen::plot(int x_px, int y_px, int colour) {
     if (x_px < vx1_ || x_px > vx2_ || y_px < vy1_ || y_px > vy2_) return;
-    pixels_[static_cast<std::size_t>(y_px * info_.width_px + x_px)] =
-        static_cast<std::uint8_t>(colour);
+    pixels_[pixel_index(info_.width_px, x_px, y_px)] = static_cast<std::uint8_t>(colour);
 }
 
 void Screen::pset(double x, double y, int colour) {
@@ -322,7 +322,7 @@ int Screen::point(int x_px, int y_px) const {
     if (!is_graphics(mode_) || x_px < 0 || y_px < 0 || x_px >= info_.width_px ||
         y_px >= info_.height_px)
         return -1;
-    return pixels_[static_cast<std::size_t>(y_px * info_.width_px + x_px)];
+    return pixels_[pixel_index(info_.width_px, x_px, y_px)];
 }
 
 void Screen::line(double x1, double y1, double x2, double y2, int colour, LineStyle style) {
@@ -365,8 +365,7 @@ void Screen::fill_px(int x1, int y1, int x2, int y2, int colour) {
     const int top = std::max(std::min(y1, y2), vy1_), bottom = std::min(std::max(y1, y2), vy2_);
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
-            pixels_[static_cast<std::size_t>(y * info_.width_px + x)] =
-                static_cast<std::uint8_t>(colour);
+            pixels_[pixel_index(info_.width_px, x, y)] = static_cast<std::uint8_t>(colour);
         }
     }
 }
@@ -422,215 +421,6 @@ void Screen::set_last_point(double x, double y) {
     auto [px, py] = to_physical(x, y);
     last_x_ = px;
     last_y_ = py;
-}
-
-namespace {
-
-// Reads the draw string one command at a time.
-struct DrawReader {
-    std::string_view text;
-    std::size_t pos = 0;
-
-    void skip_blanks() {
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == ';' || text[pos] == ','))
-            ++pos;
-    }
-    bool at_end() {
-        skip_blanks();
-        return pos >= text.size();
-    }
-    char letter() {
-        char c = text[pos++];
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    bool peek_sign() const { return pos < text.size() && (text[pos] == '+' || text[pos] == '-'); }
-    bool peek_digit() const { return pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; }
-    // An optional signed number (held to the 16-bit range); `fallback` when there is none.
-    int number(int fallback) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        int sign = 1;
-        if (peek_sign()) sign = text[pos++] == '-' ? -1 : 1;
-        if (!peek_digit()) return fallback * sign;
-        long value = 0;
-        while (peek_digit()) value = std::min(value * 10 + (text[pos++] - '0'), 32767L);
-        return static_cast<int>(value) * sign;
-    }
-};
-
-}  // namespace
-
-void Screen::draw(std::string_view commands) {
-    if (!is_graphics(mode_)) return;
-    DrawReader in{commands};
-    bool blank = false, keep = false;
-    while (!in.at_end()) {
-        const char c = in.letter();
-        int dx = 0, dy = 0;
-        switch (c) {
-            case 'B':
-                blank = true;
-                continue;
-            case 'N':
-                keep = true;
-                continue;
-            case 'C':
-                draw_colour_ = pixel_value(in.number(draw_colour_));
-                continue;
-            case 'U':
-                dy = -in.number(1);
-                break;
-            case 'D':
-                dy = in.number(1);
-                break;
-            case 'L':
-                dx = -in.number(1);
-                break;
-            case 'R':
-                dx = in.number(1);
-                break;
-            case 'E':
-                dx = in.number(1), dy = -dx;
-                break;
-            case 'F':
-                dx = in.number(1), dy = dx;
-                break;
-            case 'G':
-                dy = in.number(1), dx = -dy;
-                break;
-            case 'H':
-                dx = -in.number(1), dy = dx;
-                break;
-            case 'M': {
-                in.skip_blanks();
-                const bool relative = in.peek_sign();
-                const int mx = in.number(0);
-                in.skip_blanks();
-                const int my = in.number(0);
-                // Absolute moves are pixels from the viewport's corner, like the other statements.
-                dx = relative ? mx : vx1_ + mx - last_x_;
-                dy = relative ? my : vy1_ + my - last_y_;
-                break;
-            }
-            default:
-                in.number(0);  // unsupported commands (S, A, P, X) are skipped with their number
-                blank = keep = false;
-                continue;
-        }
-        const int nx = std::clamp(last_x_ + dx, -32768, 32767);
-        const int ny = std::clamp(last_y_ + dy, -32768, 32767);
-        if (!blank) line_px(last_x_, last_y_, nx, ny, draw_colour_, 0xFFFF);
-        if (!keep) {
-            last_x_ = nx;
-            last_y_ = ny;
-        }
-        blank = keep = false;
-    }
-    ++generation_;
-}
-
-// ---- GET / PUT ----
-
-namespace {
-
-struct Rect {
-    int x1, y1, x2, y2;
-    bool empty() const { return x1 > x2 || y1 > y2; }
-};
-
-Rect clip_to(int x1, int y1, int x2, int y2, const ModeInfo& info) {
-    return {std::max(std::min(x1, x2), 0), std::max(std::min(y1, y2), 0),
-            std::min(std::max(x1, x2), info.width_px - 1),
-            std::min(std::max(y1, y2), info.height_px - 1)};
-}
-
-// The character cells that lie wholly inside a pixel rectangle, as [first, last] ranges.
-struct CellRange {
-    int row1, col1, row2, col2;
-};
-
-CellRange cells_inside(const Rect& r, const ModeInfo& info) {
-    auto first = [](int px, int size) { return (px + size - 1) / size + 1; };
-    auto last = [](int px, int size) { return (px + 1) / size; };
-    return {first(r.y1, info.cell_h), first(r.x1, info.cell_w),
-            std::min(last(r.y2, info.cell_h), info.rows),
-            std::min(last(r.x2, info.cell_w), info.columns)};
-}
-
-}  // namespace
-
-PixelBlock Screen::get_block(int x1_px, int y1_px, int x2_px, int y2_px) const {
-    PixelBlock block;
-    if (!is_graphics(mode_)) return block;
-    const Rect r = clip_to(x1_px, y1_px, x2_px, y2_px, info_);
-    if (r.empty()) return block;
-    block.width = r.x2 - r.x1 + 1;
-    block.height = r.y2 - r.y1 + 1;
-    block.x_px = r.x1;
-    block.y_px = r.y1;
-    block.pixels.reserve(static_cast<std::size_t>(block.width * block.height));
-    for (int y = r.y1; y <= r.y2; ++y) {
-        const auto* row = &pixels_[static_cast<std::size_t>(y * info_.width_px + r.x1)];
-        block.pixels.insert(block.pixels.end(), row, row + block.width);
-    }
-    const CellRange cr = cells_inside(r, info_);
-    for (int row = cr.row1; row <= cr.row2; ++row) {
-        for (int col = cr.col1; col <= cr.col2; ++col) {
-            if (text_drawn(row, col)) block.text.push_back({row, col, cell(row, col)});
-        }
-    }
-    return block;
-}
-
-void Screen::clear_shadow_inside(int x1, int y1, int x2, int y2) {
-    const CellRange cr = cells_inside(Rect{x1, y1, x2, y2}, info_);
-    for (int row = cr.row1; row <= cr.row2; ++row) {
-        for (int col = cr.col1; col <= cr.col2; ++col) {
-            const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
-            cells_[index] = Cell{' ', 0, 0};
-            drawn_[index] = false;
-        }
-    }
-}
-
-void Screen::clear_block(int x1_px, int y1_px, int x2_px, int y2_px) {
-    if (!is_graphics(mode_)) return;
-    const Rect r = clip_to(x1_px, y1_px, x2_px, y2_px, info_);
-    if (r.empty()) return;
-    for (int y = r.y1; y <= r.y2; ++y) {
-        auto* row = &pixels_[static_cast<std::size_t>(y * info_.width_px)];
-        std::fill(row + r.x1, row + r.x2 + 1, std::uint8_t{0});
-    }
-    clear_shadow_inside(r.x1, r.y1, r.x2, r.y2);
-    ++generation_;
-}
-
-// Puts the block with its top left corner at (x_px, y_px), clipped to the screen. Text cells
-// that came with the block follow it when it moves by whole cells.
-void Screen::put_block(int x_px, int y_px, const PixelBlock& block) {
-    if (!is_graphics(mode_) || block.width <= 0 || block.height <= 0 ||
-        block.pixels.size() != static_cast<std::size_t>(block.width * block.height))
-        return;
-    const Rect r = clip_to(x_px, y_px, x_px + block.width - 1, y_px + block.height - 1, info_);
-    if (r.empty() || x_px > r.x1 || y_px > r.y1) return;
-    for (int y = r.y1; y <= r.y2; ++y) {
-        const auto* src =
-            &block.pixels[static_cast<std::size_t>((y - y_px) * block.width + (r.x1 - x_px))];
-        std::copy(src, src + (r.x2 - r.x1 + 1),
-                  &pixels_[static_cast<std::size_t>(y * info_.width_px + r.x1)]);
-    }
-    clear_shadow_inside(r.x1, r.y1, r.x2, r.y2);
-    const int dx = x_px - block.x_px, dy = y_px - block.y_px;
-    if (dx % info_.cell_w == 0 && dy % info_.cell_h == 0) {
-        const CellRange cr = cells_inside(r, info_);
-        for (const auto& t : block.text) {
-            const int row = t.row + dy / info_.cell_h, col = t.col + dx / info_.cell_w;
-            if (row < cr.row1 || row > cr.row2 || col < cr.col1 || col > cr.col2) continue;
-            const auto index = static_cast<std::size_t>((row - 1) * info_.columns + col - 1);
-            cells_[index] = t.cell;
-            drawn_[index] = true;
-        }
-    }
-    ++generation_;
 }
 
 // ---- colours ----

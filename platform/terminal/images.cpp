@@ -34,8 +34,7 @@ std::string sixel_row(const IndexedImage& image, int y0, std::uint8_t value) {
     for (int x = 0; x < image.width; ++x) {
         int bits = 0;
         for (int dy = 0; dy < 6 && y0 + dy < image.height; ++dy) {
-            if (image.pixels[static_cast<std::size_t>(y0 + dy) * image.width + x] == value)
-                bits |= 1 << dy;
+            if (image.pixels[pixel_index(image.width, x, y0 + dy)] == value) bits |= 1 << dy;
         }
         char ch = static_cast<char>(63 + bits);
         if (ch == '?') {
@@ -149,8 +148,8 @@ IndexedImage scale(const IndexedImage& image, int width, int height) {
             std::uint8_t v = 0;
             for (int sy = y0; sy < y1 && v == 0; ++sy)
                 for (int sx = x0; sx < x1 && v == 0; ++sx)
-                    v = image.pixels[static_cast<std::size_t>(sy) * image.width + sx];
-            out.pixels[static_cast<std::size_t>(y) * width + x] = v;
+                    v = image.pixels[pixel_index(image.width, sx, sy)];
+            out.pixels[pixel_index(width, x, y)] = v;
         }
     }
     return out;

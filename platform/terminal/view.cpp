@@ -80,7 +80,7 @@ BrailleCell braille_cell(const std::vector<std::uint8_t>& pixels, int width, int
             for (int y = y0 + dot_row * h / 4; y < y0 + (dot_row + 1) * h / 4 && y < height; ++y) {
                 for (int x = x0 + dot_col * w / 2; x < x0 + (dot_col + 1) * w / 2 && x < width;
                      ++x) {
-                    std::uint8_t v = pixels[static_cast<std::size_t>(y) * width + x];
+                    std::uint8_t v = pixels[pixel_index(width, x, y)];
                     if (v == 0) continue;
                     cell.dots |= braille_bits[dot_col][dot_row];
                     ++counts[v];
@@ -105,7 +105,7 @@ bool holds_only_text(const Screen& screen) {
     for (int y = 0; y < mi.height_px; ++y) {
         int row = y / mi.cell_h + 1;
         for (int x = 0; x < mi.width_px; ++x) {
-            if (pixels[static_cast<std::size_t>(y) * mi.width_px + x] == 0) continue;
+            if (pixels[pixel_index(mi.width_px, x, y)] == 0) continue;
             int col = x / mi.cell_w + 1;
             if (row > mi.rows || col > mi.columns || !shows_text(screen, row, col)) return false;
         }

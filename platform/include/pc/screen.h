@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,16 @@ struct ModeInfo {
     int cell_w, cell_h;       // pixels of one character cell (0 in text modes)
 };
 ModeInfo mode_info(Mode mode);
+
+// Where the cell (row, col), counting from 1, is in Screen::cells(); where the pixel
+// (x_px, y_px) is in a framebuffer (or a saved block) `width_px` pixels wide.
+inline std::size_t cell_index(const ModeInfo& info, int row, int col) {
+    return static_cast<std::size_t>((row - 1) * info.columns + (col - 1));
+}
+inline std::size_t pixel_index(int width_px, int x_px, int y_px) {
+    return static_cast<std::size_t>(y_px) * static_cast<std::size_t>(width_px) +
+           static_cast<std::size_t>(x_px);
+}
 bool is_graphics(Mode mode);
 const char* mode_name(Mode mode);  // "text", "640x200", "320x200", "720x348"
 
