@@ -11,8 +11,8 @@
 
 namespace {
 
-using fixture::cells;
-using fixture::wide;
+using support::cells;
+using support::wide;
 
 const std::string old_cnf = fixture::wbl_cnf("OLD\\", "C", "HEAD");
 
@@ -60,7 +60,7 @@ TEST(SetDataPath, AcceptedPathsAreStoredAndShownAsTyped) {
         support::RunResult result = install.run_menu("<F1>" + c.keys + "<Enter>");
         EXPECT_EQ(result.status, 3) << result.err;  // back at the item entry
         EXPECT_EQ(install.read("work/WBL.CNF"), fixture::wbl_cnf(c.stored, "C", "HEAD"));
-        std::string s = fixture::screen(result.transcript, -1);
+        std::string s = support::screen_of(result.transcript, -1);
         for (int r = 14; r <= 21; ++r)
             EXPECT_EQ(cells(s, r, 2, 43),
                       dialog_row(r == 20 ? "Current Data Path: " + c.shown : ""))
@@ -94,7 +94,7 @@ TEST(SetDataPath, RefusedPathsOfferTheBarAgainAndLeaveNothingBehind) {
         support::RunResult result = install.run_menu("<F1>" + c.keys + "<Enter>");
         EXPECT_EQ(result.status, 3) << result.err;  // waiting in the data path entry again
         EXPECT_EQ(install.read("work/WBL.CNF"), old_cnf);
-        std::string s = fixture::screen(result.transcript, -1);
+        std::string s = support::screen_of(result.transcript, -1);
         EXPECT_EQ(cells(s, 14, 20, 25), std::u32string(25, U'\u2588'));
         EXPECT_EQ(cells(s, 21, 2, 43), dialog_row(c.row21));
         EXPECT_EQ(cells(s, 20, 2, 43), dialog_row("Current Data Path: OLD\\"));  // unchanged
@@ -105,13 +105,13 @@ TEST(SetDataPath, RefusedPathsOfferTheBarAgainAndLeaveNothingBehind) {
 TEST(SetDataPath, MessageStaysUntilAPathIsAccepted) {
     PathInstall install;
     support::RunResult result = install.run_menu("<F1>newdir<Enter><Dump>data<Enter>");
-    std::string refused = fixture::screen(result.transcript, 1);
+    std::string refused = support::screen_of(result.transcript, 1);
     EXPECT_EQ(cells(refused, 14, 2, 43),
               wide("Enter Data Path: ") + U" " + std::u32string(25, U'\u2588'));
     EXPECT_EQ(cells(refused, 16, 2, 40), wide("NOTE: If New Subdirectory, then MUST be "));
     EXPECT_EQ(cells(refused, 17, 2, 42), wide("      created prior to using this program."));
     EXPECT_EQ(cells(refused, 21, 2, 37), wide("SUBDIRECTORY SPECIFIED DOES NOT EXIST"));
-    std::string accepted = fixture::screen(result.transcript, -1);
+    std::string accepted = support::screen_of(result.transcript, -1);
     EXPECT_EQ(cells(accepted, 21, 2, 43), dialog_row(""));
     EXPECT_EQ(install.read("work/WBL.CNF"), fixture::wbl_cnf("DATA\\", "C", "HEAD"));
     EXPECT_FALSE(install.exists("work/NEWDIR"));
@@ -126,8 +126,8 @@ TEST(SetDataPath, ShorterPathLeavesNothingOfTheLongerOneOnRow20) {
     support::RunResult result = install.run_menu("<F1>data<Enter>");
     std::u32string expected = wide("Current Data Path: DATA");
     expected.resize(46, U' ');
-    EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 20, 2, 46), expected);
-    EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 20, 48, 1), U"\u2551");
+    EXPECT_EQ(cells(support::screen_of(result.transcript, -1), 20, 2, 46), expected);
+    EXPECT_EQ(cells(support::screen_of(result.transcript, -1), 20, 48, 1), U"\u2551");
 }
 
 TEST(SetDataPath, F2KeepsTheOldPathAndLeavesToHubMain) {
@@ -145,7 +145,7 @@ TEST(SetDataPath, OtherExtendedKeysReturnToTheItemEntry) {
     PathInstall install;
     install.fake_program("WEIBULL");
     support::RunResult result = install.run_menu("<F1>da<Up><Dump>1<Enter>");
-    std::string s = fixture::screen(result.transcript, 1);
+    std::string s = support::screen_of(result.transcript, 1);
     EXPECT_EQ(cells(s, 20, 2, 43), dialog_row("Current Data Path: OLD\\"));
     EXPECT_EQ(install.read("work/started.txt"), "WEIBULL\n");
     EXPECT_EQ(install.read("work/WBL.CNF"), old_cnf);
@@ -187,10 +187,10 @@ TEST(SetDataPath, DeviceFailuresInTheDialog) {
         PathInstall install;
         support::RunResult result = install.run("LIFEMENU", "<F1>data<Enter>x<Dump><F10>",
                                                 {{"TALVEX_FAULTS", "write=71@1"}});
-        std::string waiting = fixture::screen(result.transcript, 1);
+        std::string waiting = support::screen_of(result.transcript, 1);
         EXPECT_EQ(cells(waiting, 25, 1, 39), wide("DISK NOT READY, CORRECT AND PRESS <F10>"));
         EXPECT_EQ(install.read("work/WBL.CNF"), fixture::wbl_cnf("DATA\\", "C", "HEAD"));
-        EXPECT_EQ(cells(fixture::screen(result.transcript, -1), 25, 1, 4), wide("    "));
+        EXPECT_EQ(cells(support::screen_of(result.transcript, -1), 25, 1, 4), wide("    "));
     }
     // The same failure in the existence test refuses the path without a message.
     {
@@ -198,7 +198,7 @@ TEST(SetDataPath, DeviceFailuresInTheDialog) {
         const auto before = install.tree();
         support::RunResult result =
             install.run("LIFEMENU", "<F1>newdir<Enter>", {{"TALVEX_FAULTS", "mkdir=71"}});
-        std::string s = fixture::screen(result.transcript, -1);
+        std::string s = support::screen_of(result.transcript, -1);
         EXPECT_EQ(cells(s, 21, 2, 43), dialog_row(""));
         EXPECT_EQ(cells(s, 25, 1, 4), wide("    "));
         EXPECT_EQ(cells(s, 14, 20, 25), std::u32string(25, U'\u2588'));

@@ -5,8 +5,8 @@
 
 namespace {
 
-using fixture::cells;
-using fixture::wide;
+using support::cells;
+using support::wide;
 
 const std::string heading = "RELIABILITY LAB";
 
@@ -24,7 +24,7 @@ TEST(LifemenuScreen, MenuScreenAtItsRowsAndColumns) {
     EXPECT_EQ(result.status, 3) << result.err;  // waits at the item entry when the keys run out
     support::expect_golden("lifemenu/menu.golden", result.transcript);
 
-    std::string s = fixture::screen(result.transcript, -1);
+    std::string s = support::screen_of(result.transcript, -1);
     EXPECT_EQ(cells(s, 1, 24, heading.size()), wide(heading));  // (62 - 15) / 2 = 23.5 -> 24
     EXPECT_EQ(cells(s, 6, 5, 39), wide("WEIBULL RELIABILITY MAIN SELECTION MENU"));
     EXPECT_EQ(cells(s, 11, 5, 22), wide("1) DATA ENTRY/ANALYSIS"));
@@ -45,7 +45,7 @@ TEST(LifemenuScreen, MenuScreenAtItsRowsAndColumns) {
 TEST(LifemenuScreen, MonochromeDisplayDrawsTheMenuInGraphicsMode) {
     MenuInstall install("H");
     support::RunResult result = install.run("LIFEMENU", "");
-    std::string s = fixture::screen(result.transcript, -1);
+    std::string s = support::screen_of(result.transcript, -1);
     EXPECT_NE(s.find("mode=720x348"), std::string::npos) << s;
     EXPECT_EQ(cells(s, 6, 5, 39), wide("WEIBULL RELIABILITY MAIN SELECTION MENU"));
 }
@@ -58,9 +58,9 @@ TEST(LifemenuScreen, OverlongHeadingAndPathKeepTheFrame) {
     install.write("work/WBL.CNF", fixture::wbl_cnf(long_path, "C", full_heading));
     std::filesystem::create_directories(install.work / "NEW");
     support::RunResult result = install.run("LIFEMENU", "<Dump><F1>new<Enter>");
-    std::string first = fixture::screen(result.transcript, 1);
-    EXPECT_EQ(fixture::row(first, 1), wide(long_heading));
-    EXPECT_EQ(fixture::row(first, 2), std::u32string(80, U' '));
+    std::string first = support::screen_of(result.transcript, 1);
+    EXPECT_EQ(support::row_of(first, 1), wide(long_heading));
+    EXPECT_EQ(support::row_of(first, 2), std::u32string(80, U' '));
     EXPECT_EQ(cells(first, 20, 48, 1), U"\u2551");
     EXPECT_EQ(cells(first, 20, 55, 14), wide("ENTER ITEM No."));
     EXPECT_EQ(cells(first, 20, 2, 46), wide(("Current Data Path: " + long_path).substr(0, 46)));
@@ -98,11 +98,11 @@ TEST(LifemenuItems, F2ShowsPleaseWaitAndHandsOverToHubMain) {
     install.fake_program("HUB-MAIN");
     support::RunResult result = install.run("LIFEMENU", "<F2>");
     EXPECT_EQ(install.read("work/started.txt"), "HUB-MAIN\n");
-    std::string s = fixture::screen(result.transcript, -1);  // the dump right before hand-over
+    std::string s = support::screen_of(result.transcript, -1);  // the dump right before hand-over
     for (int r = 1; r <= 25; ++r) {
         std::u32string expected(80, U' ');
         if (r == 10) expected.replace(33, 11, U"PLEASE WAIT");
-        EXPECT_EQ(fixture::row(s, r), expected) << "row " << r;
+        EXPECT_EQ(support::row_of(s, r), expected) << "row " << r;
     }
 }
 
@@ -125,7 +125,7 @@ TEST(LifemenuFailures, FatalFailuresShowTheSystemErrorLineAndEnd) {
         support::RunResult result =
             install.run("LIFEMENU", c.keys, {{"TALVEX_PATH", install.fakes.string()}});
         EXPECT_EQ(result.status, 1) << result.err;
-        std::string s = fixture::screen(result.transcript, -1);
+        std::string s = support::screen_of(result.transcript, -1);
         EXPECT_EQ(cells(s, 25, 1, c.line.size()), wide(c.line)) << s;
         EXPECT_EQ(result.transcript.find("--- handover"), std::string::npos);
     }

@@ -65,48 +65,4 @@ std::string wbl_cnf(const std::string& path, const std::string& display,
     return "\"" + path + "\",\"" + display + "\",\"" + heading + "\"\r\n";
 }
 
-std::string screen(const std::string& transcript, int n) {
-    std::vector<std::string> all = support::screens_of(transcript);
-    int index = n < 0 ? static_cast<int>(all.size()) + n : n - 1;
-    if (index < 0 || index >= static_cast<int>(all.size())) return "";
-    return all[static_cast<std::size_t>(index)];
-}
-
-namespace {
-
-std::u32string decode_utf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-}  // namespace
-
-std::u32string row(const std::string& screen_text, int row_number) {
-    std::istringstream in(screen_text);
-    std::string line;
-    for (int i = 0; i <= row_number && std::getline(in, line); ++i) {
-        if (i == row_number) return decode_utf8(line);
-    }
-    return U"";
-}
-
-std::u32string cells(const std::string& screen_text, int row_number, int col, std::size_t length) {
-    std::u32string r = row(screen_text, row_number);
-    if (static_cast<std::size_t>(col - 1) >= r.size()) return U"";
-    return r.substr(static_cast<std::size_t>(col - 1), length);
-}
-
-std::u32string wide(const std::string& ascii) {
-    return {ascii.begin(), ascii.end()};
-}
-
 }  // namespace fixture

@@ -44,11 +44,4 @@ class Install {
 std::string wbl_cnf(const std::string& path, const std::string& display,
                     const std::string& heading);
 
-// Screen `n` of a transcript (negative: counted from the end), and its rows as code points.
-std::string screen(const std::string& transcript, int n);
-std::u32string row(const std::string& screen_text, int row);
-// `length` cells of a row from `col` (1-based).
-std::u32string cells(const std::string& screen_text, int row, int col, std::size_t length);
-std::u32string wide(const std::string& ascii);
-
 }  // namespace fixture

@@ -93,45 +93,6 @@ Study failures(std::vector<float> values, const std::string& date) {
     return {date, std::move(values), "", -1};
 }
 
-std::string screen(const support::RunResult& r, std::size_t n) {
-    const auto screens = support::screens_of(r.transcript);
-    return n >= 1 && n <= screens.size() ? screens[n - 1] : std::string();
-}
-
-std::size_t screen_count(const support::RunResult& r) {
-    return support::screens_of(r.transcript).size();
-}
-
-std::string image_of(const std::string& screen_text) {
-    const std::string tag = "--- image ";
-    const std::size_t at = screen_text.find(tag);
-    if (at == std::string::npos) return "";
-    const std::size_t end = screen_text.find('\n', at);
-    return screen_text.substr(at + tag.size(), end - at - tag.size());
-}
-
-std::u32string wide(const std::string& utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < utf8.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        out += cp;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
-
-std::u32string row_of(const std::string& screen_text, int row) {
-    std::size_t at = screen_text.find('\n');  // skip the header line
-    for (int r = 1; r < row && at != std::string::npos; ++r) at = screen_text.find('\n', at + 1);
-    if (at == std::string::npos) return U"";
-    const std::size_t end = screen_text.find('\n', at + 1);
-    return wide(screen_text.substr(at + 1, end - at - 1));
-}
-
 bool Image::lit(int x, int y) const {
     const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
     return rgb[i] || rgb[i + 1] || rgb[i + 2];

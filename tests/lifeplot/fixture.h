@@ -42,14 +42,6 @@ struct Install {
 // A study of failures at the given ages.
 Study failures(std::vector<float> values, const std::string& date = "01-02-2026");
 
-// Screen n (from 1) of a transcript, and the PNG image it names ("" when it has none).
-std::string screen(const support::RunResult& r, std::size_t n);
-std::string image_of(const std::string& screen_text);
-std::size_t screen_count(const support::RunResult& r);
-// Row `row` (from 1) of a screen's text, one character per cell.
-std::u32string row_of(const std::string& screen_text, int row);
-std::u32string wide(const std::string& utf8);
-
 struct Image {
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;  // 3 bytes per pixel

@@ -78,18 +78,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, LifeplotGolden, testing::ValuesIn(golden_cases
 const std::string one_plot =
     "1<Enter>hours<Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>1<Enter>1<Enter>1<Enter>";
 
-using lifeplot_test::row_of;
-using lifeplot_test::wide;
-
-// The text of `length` cells from column `col` of a row.
-std::string cells(const std::string& screen_text, int row, int col, int length) {
-    const std::u32string r = row_of(screen_text, row);
-    std::string out;
-    for (std::size_t i = static_cast<std::size_t>(col - 1);
-         i < r.size() && i < static_cast<std::size_t>(col - 1 + length); ++i)
-        out += r[i] < 128 ? static_cast<char>(r[i]) : '?';
-    return out;
-}
+using support::ascii_cells;
+using support::row_of;
+using support::wide;
 
 bool row_has(const std::string& screen_text, int row, const std::string& text) {
     return row_of(screen_text, row).find(wide(text)) != std::u32string::npos;
@@ -106,9 +97,9 @@ TEST(LifeplotKeys, F2FromTheGraphRebuildsAnEmptySetup) {
     Install install("H");
     install.write_library(demo_parts());
     const auto r = install.run(one_plot + "<F2><Dump>");
-    const std::string setup = lifeplot_test::screen(r, 2);
+    const std::string setup = support::screen_of(r.transcript, 2);
     EXPECT_NE(setup.find("mode=720x348"), std::string::npos);
-    EXPECT_EQ(cells(setup, 11, 5, 26), "1) No. WEIBULL PLOTS (1-5)");
+    EXPECT_EQ(ascii_cells(setup, 11, 5, 26), "1) No. WEIBULL PLOTS (1-5)");
     EXPECT_EQ(row_of(setup, 11).substr(34, 1), U"█") << "the first field starts empty";
     EXPECT_FALSE(row_has(setup, 12, "HOURS"));
 }
@@ -128,11 +119,11 @@ TEST(LifeplotPrint, F3PrintsTheScreenWithoutThePromptThenCharacter18) {
               std::string::npos)
         << r.err;
 
-    const std::string graph = lifeplot_test::screen(r, 1);
-    EXPECT_EQ(cells(graph, 3, 10, 20), "EXIT F2     PRINT F3");
-    EXPECT_EQ(cells(lifeplot_test::screen(r, 2), 3, 10, 20), "EXIT F2     PRINT F3")
+    const std::string graph = support::screen_of(r.transcript, 1);
+    EXPECT_EQ(ascii_cells(graph, 3, 10, 20), "EXIT F2     PRINT F3");
+    EXPECT_EQ(ascii_cells(support::screen_of(r.transcript, 2), 3, 10, 20), "EXIT F2     PRINT F3")
         << "the prompt comes back after printing";
-    const auto shown = lifeplot_test::read_png(install.dir + "/" + lifeplot_test::image_of(graph));
+    const auto shown = lifeplot_test::read_png(install.dir + "/" + support::image_of(graph));
     const auto printed = lifeplot_test::read_png(install.dir + "/printer/job-0001.png");
     ASSERT_EQ(printed.width, 720);
     ASSERT_EQ(printed.height, 348);
@@ -160,9 +151,9 @@ TEST(LifeplotPrint, PrinterFailuresWaitForF10AndRepeatTheStep) {
     const auto r =
         install.run(one_plot + "<F3><Dump>x<F10><Dump>", {{"TALVEX_FAULTS", "print=27@2"}});
     ASSERT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(cells(lifeplot_test::screen(r, 1), 25, 1, 37),
+    EXPECT_EQ(ascii_cells(support::screen_of(r.transcript, 1), 25, 1, 37),
               "OUT OF PAPER, CORRECT AND PRESS <F10>");
-    EXPECT_EQ(cells(lifeplot_test::screen(r, 2), 25, 1, 75), std::string(75, ' '));
+    EXPECT_EQ(ascii_cells(support::screen_of(r.transcript, 2), 25, 1, 75), std::string(75, ' '));
     EXPECT_EQ(install.file("printer/job-0001.prn"), "\x12\r\n") << "sent once, after F10";
     EXPECT_NE(r.err.find("LIFEPLOT: error 27: injected failure"), std::string::npos) << r.err;
 }
@@ -202,13 +193,13 @@ TEST(LifeplotBadInput, ImpossibleCountsAndAgesAreDrawnWithoutThem) {
         "3<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>2<Enter>"
         "<Dump>1<Enter>3<Enter><Dump>1<Enter>2<Enter>3<Enter><Dump>");
     ASSERT_EQ(r.status, 3) << r.err;
-    const std::string parts_screen = lifeplot_test::screen(r, 1);
+    const std::string parts_screen = support::screen_of(r.transcript, 1);
     EXPECT_TRUE(row_has(parts_screen, 10, "ODD-1"));
-    EXPECT_EQ(cells(parts_screen, 11, 6, 2), "  ") << "no second part listed";
-    const std::string studies = lifeplot_test::screen(r, 2);
+    EXPECT_EQ(ascii_cells(parts_screen, 11, 6, 2), "  ") << "no second part listed";
+    const std::string studies = support::screen_of(r.transcript, 2);
     EXPECT_TRUE(row_has(studies, 12, " 3 "));
-    EXPECT_EQ(cells(studies, 19, 6, 2), "  ") << "at most nine entries in a record";
-    const std::string graph = lifeplot_test::screen(r, 3);
+    EXPECT_EQ(ascii_cells(studies, 19, 6, 2), "  ") << "at most nine entries in a record";
+    const std::string graph = support::screen_of(r.transcript, 3);
     EXPECT_TRUE(row_has(graph, 1, "P/N ODD-1"));
     EXPECT_TRUE(row_has(graph, 2, "STUDY  3"));
     EXPECT_FALSE(row_has(graph, 25, "MINIMUM LIFE"));
@@ -223,15 +214,15 @@ TEST(LifeplotSelection, LongLibrariesArePagedAndEveryPartCanBePicked) {
     const auto r = install.run(
         "1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>"
         "<Dump><PgDn><Dump>20<Enter><Dump>");
-    const std::string first = lifeplot_test::screen(r, 1);
+    const std::string first = support::screen_of(r.transcript, 1);
     EXPECT_TRUE(row_has(first, 21, "PART-12"));
     EXPECT_FALSE(row_has(first, 22, "PART-13"));
     EXPECT_TRUE(row_has(first, 22, "═")) << "the box stays whole";
-    const std::string second = lifeplot_test::screen(r, 2);
+    const std::string second = support::screen_of(r.transcript, 2);
     EXPECT_TRUE(row_has(second, 10, "13     PART-13"));
     EXPECT_TRUE(row_has(second, 17, "20     PART-20"));
     EXPECT_FALSE(row_has(second, 18, "PART-"));
-    EXPECT_TRUE(row_has(lifeplot_test::screen(r, 3), 3, "PART NO.: PART-20"));
+    EXPECT_TRUE(row_has(support::screen_of(r.transcript, 3), 3, "PART NO.: PART-20"));
 }
 
 }  // namespace
@@ -259,13 +250,13 @@ TEST(LifeplotSelection, OlderLayoutListsTwoDigitSizesAndReadsRecordTwo) {
         "1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>1<Enter>1<Enter><Dump>"
         "1<Enter><Dump>");
     ASSERT_EQ(r.status, 3) << r.err;
-    const std::string studies = lifeplot_test::screen(r, 1);
-    EXPECT_EQ(cells(studies, 10, 6, 24), " 1     02-02-1988     12");
-    const std::string graph = lifeplot_test::screen(r, 2);
+    const std::string studies = support::screen_of(r.transcript, 1);
+    EXPECT_EQ(ascii_cells(studies, 10, 6, 24), " 1     02-02-1988     12");
+    const std::string graph = support::screen_of(r.transcript, 2);
     EXPECT_TRUE(row_has(graph, 1, "P/N OLD-1            STUDY  1"));
     EXPECT_FALSE(row_has(graph, 25, "MINIMUM LIFE"));
     // Ten failures plotted: count marker 1 squares inside the frame on the PNG.
-    const auto image = lifeplot_test::read_png(install.dir + "/" + lifeplot_test::image_of(graph));
+    const auto image = lifeplot_test::read_png(install.dir + "/" + support::image_of(graph));
     int centres = 0;
     for (int y = 52; y < 312; ++y)
         for (int x = 43; x < 685; ++x) {

@@ -119,27 +119,4 @@ std::vector<Value> numbered_values(int n, char state) {
     return out;
 }
 
-std::string row_of(const std::string& screen, int r) {
-    std::istringstream lines(screen);
-    std::string line;
-    for (int i = 0; i <= r && std::getline(lines, line); ++i) {
-    }
-    return line;
-}
-
-std::string cells(const std::string& screen, int r, int c, int width) {
-    // One cell per UTF-8 character: skip continuation bytes when counting.
-    std::string line = row_of(screen, r), ascii;
-    for (unsigned char byte : line) {
-        if ((byte & 0xC0) == 0x80) continue;
-        ascii += byte < 0x80 ? static_cast<char>(byte) : '?';
-    }
-    return ascii.substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(width));
-}
-
-std::string last_screen(const support::RunResult& result) {
-    auto screens = support::screens_of(result.transcript);
-    return screens.empty() ? std::string() : screens.back();
-}
-
 }  // namespace exchange

@@ -44,11 +44,4 @@ struct Install {
 
 std::vector<Value> numbered_values(int n, char state = 'F');
 
-// Row r (1-25) of a screen as returned by support::screens_of.
-std::string row_of(const std::string& screen, int r);
-// `width` cells of row r from column c, as ASCII ('?' for any other character).
-std::string cells(const std::string& screen, int r, int c, int width);
-// The last screen of a transcript.
-std::string last_screen(const support::RunResult& result);
-
 }  // namespace exchange

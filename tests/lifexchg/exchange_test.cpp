@@ -13,13 +13,12 @@
 
 namespace {
 
-using exchange::cells;
 using exchange::Install;
-using exchange::last_screen;
 using exchange::numbered_values;
 using exchange::Part;
-using exchange::row_of;
 using exchange::Value;
+using support::ascii_cells;
+using support::row_text;
 
 std::string golden(const std::string& name) {
     return "lifexchg/" + name + ".golden";
@@ -65,15 +64,15 @@ TEST(ExchangeScreens, LongPartListsArePaged) {
     auto result = install.run("<Dump><PgDn><PgDn><Dump><PgDn><PgUp><PgUp><PgUp><Dump>23<Enter>");
     auto screens = support::screens_of(result.transcript);
     ASSERT_EQ(screens.size(), 4u) << result.transcript;
-    EXPECT_EQ(cells(screens[0], 6, 6, 15), " 1     PART-1  ");
-    EXPECT_EQ(cells(screens[0], 15, 6, 15), "10     PART-10 ");
-    EXPECT_EQ(cells(screens[0], 23, 14, 24), "<PgUp> <PgDn> More Parts");
-    EXPECT_EQ(cells(screens[1], 6, 6, 15), "21     PART-21 ");
-    EXPECT_EQ(cells(screens[1], 8, 6, 15), "23     PART-23 ");
-    EXPECT_EQ(cells(screens[1], 9, 6, 15), std::string(15, ' '));  // nothing behind part 23
-    EXPECT_EQ(cells(screens[2], 6, 6, 15), " 1     PART-1  ");
+    EXPECT_EQ(ascii_cells(screens[0], 6, 6, 15), " 1     PART-1  ");
+    EXPECT_EQ(ascii_cells(screens[0], 15, 6, 15), "10     PART-10 ");
+    EXPECT_EQ(ascii_cells(screens[0], 23, 14, 24), "<PgUp> <PgDn> More Parts");
+    EXPECT_EQ(ascii_cells(screens[1], 6, 6, 15), "21     PART-21 ");
+    EXPECT_EQ(ascii_cells(screens[1], 8, 6, 15), "23     PART-23 ");
+    EXPECT_EQ(ascii_cells(screens[1], 9, 6, 15), std::string(15, ' '));  // nothing behind part 23
+    EXPECT_EQ(ascii_cells(screens[2], 6, 6, 15), " 1     PART-1  ");
     // Part 23 is chosen while its page is not shown; its one study has 23 values.
-    EXPECT_EQ(cells(screens[3], 6, 6, 25), " 1     01-01-2026      23");
+    EXPECT_EQ(ascii_cells(screens[3], 6, 6, 25), " 1     01-01-2026      23");
 }
 
 TEST(ExchangeScreens, MissingConfigurationEndsWithTheFatalLine) {
@@ -83,7 +82,7 @@ TEST(ExchangeScreens, MissingConfigurationEndsWithTheFatalLine) {
     EXPECT_EQ(result.status, 1) << result.err;
     auto screens = support::screens_of(result.transcript);
     ASSERT_GE(screens.size(), 1u);
-    EXPECT_EQ(row_of(screens[0], 25).rfind("SYSTEM ERROR #  53  AT LINE #  101 .", 0), 0u)
+    EXPECT_EQ(row_text(screens[0], 25).rfind("SYSTEM ERROR #  53  AT LINE #  101 .", 0), 0u)
         << result.transcript;
 }
 
@@ -93,7 +92,8 @@ TEST(ExchangeScreens, PartsBeyond99CanBeChosen) {
     for (int i = 1; i <= 105; ++i) parts.push_back({"PART-" + std::to_string(i), "CHAR", {i}});
     install.library(parts);
     auto result = install.run("105<Enter>");
-    EXPECT_EQ(cells(last_screen(result), 6, 6, 25), " 1     01-01-2026     105");
+    EXPECT_EQ(ascii_cells(support::screen_of(result.transcript, -1), 6, 6, 25),
+              " 1     01-01-2026     105");
 }
 
 TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
@@ -111,11 +111,11 @@ TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
         auto before = install.database();
         auto result = install.run(c.keys + "<Dump>");
         EXPECT_EQ(result.status, 3) << result.err;
-        std::string screen = last_screen(result);
+        std::string screen = support::screen_of(result.transcript, -1);
         std::string bar;
         for (int i = 0; i < 35; ++i) bar += "\u2588";
-        EXPECT_NE(row_of(screen, 13).find("FILE NAME: " + bar), std::string::npos) << screen;
-        EXPECT_EQ(row_of(screen, 25).find_first_not_of(' '), std::string::npos)
+        EXPECT_NE(row_text(screen, 13).find("FILE NAME: " + bar), std::string::npos) << screen;
+        EXPECT_EQ(row_text(screen, 25).find_first_not_of(' '), std::string::npos)
             << screen;  // no message
         EXPECT_EQ(install.database(), before);
     }
@@ -167,7 +167,8 @@ TEST(ExportDif, ExactBytesAndReplacedFile) {
               "-1 , 0 \r\nEOD\r\n");
     EXPECT_EQ(install.database(), before);  // the database is only read
     // Back at the menu with nothing more to say.
-    EXPECT_NE(row_of(last_screen(result), 13).find("Enter Selection:"), std::string::npos);
+    EXPECT_NE(row_text(support::screen_of(result.transcript, -1), 13).find("Enter Selection:"),
+              std::string::npos);
 }
 
 TEST(ExportDif, EmptyAndFullStudies) {
@@ -589,10 +590,10 @@ TEST(WriteFailure, DeviceFailureRepeatsTheWriteAfterF10) {
     auto screens = support::screens_of(result.transcript);
     ASSERT_GE(screens.size(), 2u);
     EXPECT_EQ(
-        row_of(screens[0], 25)
+        row_text(screens[0], 25)
             .rfind("DISK NOT READY, CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit", 0),
         0u);
-    EXPECT_EQ(cells(screens[1], 12, 10, 36), "  5 RESULTS TRANSFERRED SUCCESSFULLY");
+    EXPECT_EQ(ascii_cells(screens[1], 12, 10, 36), "  5 RESULTS TRANSFERRED SUCCESSFULLY");
     EXPECT_EQ(install.values(1, 1).size(), 8u);
     EXPECT_EQ(install.library_size(1, 1), 8);
 }
@@ -625,9 +626,9 @@ TEST(MapFields, RowsWiderThanTheTableUseTheFirstHundredFields) {
     EXPECT_EQ(result.status, 3) << result.err;
     auto screens = support::screens_of(result.transcript);
     ASSERT_GE(screens.size(), 2u);
-    EXPECT_EQ(cells(screens[0], 24, 10, 45), "ONLY THE FIRST 100 FIELDS ARE SHOWN AND USED.");
-    EXPECT_EQ(cells(screens[0], 23, 61, 18), " ITEM OUT OF RANGE");
-    EXPECT_EQ(cells(screens[0], 20, 64, 7), "N99?99 ");  // field 99 in the last group
+    EXPECT_EQ(ascii_cells(screens[0], 24, 10, 45), "ONLY THE FIRST 100 FIELDS ARE SHOWN AND USED.");
+    EXPECT_EQ(ascii_cells(screens[0], 23, 61, 18), " ITEM OUT OF RANGE");
+    EXPECT_EQ(ascii_cells(screens[0], 20, 64, 7), "N99?99 ");  // field 99 in the last group
     EXPECT_EQ(install.values(1, 1), (std::vector<Value>{{'C', 42.5f}, {'C', 42.5f}}));
 }
 

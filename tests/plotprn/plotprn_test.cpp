@@ -86,9 +86,9 @@ TEST(Plotprn, KxManMissingShowsAShortMessageAndEnds) {
         install.run("PLOTPRN", "x", {{"TALVEX_PATH", install.fakes.string()}});
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_FALSE(install.exists("work/PLOT.PLT"));
-    std::string s = fixture::screen(result.transcript, -1);
-    EXPECT_EQ(fixture::cells(s, 12, 20, 39),
-              fixture::wide("UNABLE TO START KX-MAN.  PRESS ANY KEY."));
+    std::string s = support::screen_of(result.transcript, -1);
+    EXPECT_EQ(support::cells(s, 12, 20, 39),
+              support::wide("UNABLE TO START KX-MAN.  PRESS ANY KEY."));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-using fixture::cells;
-using fixture::wide;
+using support::cells;
+using support::wide;
 
 // The "--- start program=NAME" lines of a transcript, in order.
 std::vector<std::string> started_programs(const std::string& transcript) {
@@ -68,7 +68,7 @@ TEST(HubMain, MenuStartsEachChoiceOrLeaves) {
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(install.exists("work/started.txt") ? install.read("work/started.txt") : "",
                   c.started);
-        std::string first = fixture::screen(result.transcript, 1);
+        std::string first = support::screen_of(result.transcript, 1);
         EXPECT_NE(first.find("HUB-MAIN  -  SUITE MENU  (STAND-IN)"), std::string::npos) << first;
     }
 }
@@ -78,7 +78,7 @@ TEST(HubMain, AProgramThatCannotBeStartedIsNamed) {
     support::RunResult result =
         install.run("HUB-MAIN", "1<Dump>3", {{"TALVEX_PATH", install.fakes.string()}});
     EXPECT_EQ(result.status, 0);
-    std::string s = fixture::screen(result.transcript, 1);
+    std::string s = support::screen_of(result.transcript, 1);
     EXPECT_EQ(cells(s, 25, 3, 38), wide("CANNOT START KX-MAN: PROGRAM NOT FOUND"));
 }
 
@@ -92,7 +92,7 @@ TEST(KxMan, SamplePlotIsPrintedThroughPlotprnAndKxManComesBack) {
     for (const std::string& line : siblings::sample_plot_lines()) sample += line + "\r\n";
     EXPECT_EQ(install.read("work/printer/job-0001.prn"), sample);
     EXPECT_FALSE(install.exists("work/PLOT.PLT"));
-    std::string s = fixture::screen(result.transcript, -1);
+    std::string s = support::screen_of(result.transcript, -1);
     const std::string record =
         "LAST PLOT: PRINTED PLOT.PLT, " + std::to_string(sample.size()) + " BYTES";
     EXPECT_EQ(cells(s, 4, 3, record.size()), wide(record)) << s;
@@ -103,8 +103,9 @@ TEST(KxMan, SecondChoiceGoesBackToHubMain) {
     install.fake_program("HUB-MAIN");
     support::RunResult result = install.run("KX-MAN", "x2");
     EXPECT_EQ(install.read("work/started.txt"), "HUB-MAIN\n");
-    EXPECT_NE(fixture::screen(result.transcript, 1).find("KX-MAN  -  QUALITY MANAGER  (STAND-IN)"),
-              std::string::npos);
+    EXPECT_NE(
+        support::screen_of(result.transcript, 1).find("KX-MAN  -  QUALITY MANAGER  (STAND-IN)"),
+        std::string::npos);
 }
 
 TEST(Weibull, ListsPartsAndStudiesUnderTheDataPathAndReturnsToLifemenu) {
@@ -113,7 +114,7 @@ TEST(Weibull, ListsPartsAndStudiesUnderTheDataPathAndReturnsToLifemenu) {
     install.write("work/WBL.CNF", fixture::wbl_cnf("WDATA\\", "C", "LAB"));
     install.write("work/WDATA/LIBRARY.W", two_part_library());
     support::RunResult result = install.run("WEIBULL", "<Dump>x");
-    std::string s = fixture::screen(result.transcript, 1);
+    std::string s = support::screen_of(result.transcript, 1);
     EXPECT_EQ(cells(s, 3, 3, 17), wide("DATA PATH: WDATA\\"));
     const char* expected[] = {
         "1. PUMP-7            BEARING     STUDIES: 2",
@@ -134,7 +135,7 @@ TEST(Weibull, AMissingLibraryIsReportedNotCreated) {
     install.write("work/WBL.CNF", fixture::wbl_cnf("WDATA\\", "C", "LAB"));
     std::filesystem::create_directories(install.work / "WDATA");
     support::RunResult result = install.run("WEIBULL", "");
-    std::string s = fixture::screen(result.transcript, -1);
+    std::string s = support::screen_of(result.transcript, -1);
     EXPECT_EQ(cells(s, 5, 3, 32), wide("NO LIBRARY.W UNDER THE DATA PATH"));
     EXPECT_FALSE(install.exists("work/WDATA/LIBRARY.W"));
 }

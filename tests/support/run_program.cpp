@@ -147,23 +147,4 @@ void expect_golden(const std::string& golden_path, const std::string& actual) {
     }
 }
 
-std::vector<std::string> screens_of(const std::string& transcript) {
-    std::vector<std::string> screens;
-    std::istringstream in(transcript);
-    std::string line, current;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("--- screen ", 0) == 0) {
-            inside = true;
-            current.clear();
-        }
-        if (inside) current += line + "\n";
-        if (inside && line == "--- end") {
-            screens.push_back(current);
-            inside = false;
-        }
-    }
-    return screens;
-}
-
 }  // namespace support

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/transcript.h"
+
 namespace support {
 
 struct RunResult {
@@ -33,9 +35,5 @@ std::string make_temp_dir();
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
-
-// The screens of a transcript: the text between "--- screen" and "--- end" lines, each with
-// its header line; handy for comparing one screen.
-std::vector<std::string> screens_of(const std::string& transcript);
 
 }  // namespace support
