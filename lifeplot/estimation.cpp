@@ -9,6 +9,23 @@ bool plottable(float x, float y) {
     return std::isfinite(x) && std::isfinite(y);
 }
 
+namespace {
+
+// The positions of the first `n` values in ascending order of age, equal ages in stored order,
+// NaN last (so that the order is a strict weak one whatever the file holds).
+std::vector<int> ascending_order(const std::vector<float>& ages, int n) {
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&ages](int p, int q) {
+        const float a = ages[static_cast<std::size_t>(p)], b = ages[static_cast<std::size_t>(q)];
+        if (std::isnan(a)) return false;
+        return std::isnan(b) || a < b;
+    });
+    return order;
+}
+
+}  // namespace
+
 Estimate estimate(const StudyData& study, float minimum_life) {
     Estimate e;
     const int n = static_cast<int>(std::min(study.TestValue.size(), study.ValueState.size()));
@@ -20,14 +37,16 @@ Estimate estimate(const StudyData& study, float minimum_life) {
         }
     }
     const float count = static_cast<float>(n);
+    const std::vector<int> order = ascending_order(study.TestValue, n);
     float rank = 0;  // O
     for (int i = 1; i <= n; ++i) {
-        if (study.ValueState[i - 1] == 'C') continue;
+        const auto at = static_cast<std::size_t>(order[static_cast<std::size_t>(i - 1)]);
+        if (study.ValueState[at] == 'C') continue;
         rank = rank + (count + 1 - rank) / (count + 2 - static_cast<float>(i));
         const float median = (rank - 0.3f) / (count + 0.4f);
         e.AdjustedRank.push_back(rank);
         e.MedianRank.push_back(median);
-        e.X.push_back(std::log(study.TestValue[i - 1] - minimum_life));
+        e.X.push_back(std::log(study.TestValue[at] - minimum_life));
         e.Y.push_back(std::log(-std::log(1 - median)));
     }
     e.R = static_cast<int>(e.X.size());

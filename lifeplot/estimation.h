@@ -1,4 +1,4 @@
-// Weibull estimation of one study: Johnson's adjusted ranks over the stored order, Bernard's
+// Weibull estimation of one study: Johnson's adjusted ranks in ascending order of age, Bernard's
 // median ranks, the transform to probability-paper coordinates and the least-squares line
 // Y = a + b * X. Pure functions in single precision; nothing here touches the disk or screen.
 #pragma once
@@ -12,7 +12,7 @@ namespace lifeplot {
 inline constexpr int max_study_values = 245;
 
 struct StudyData {
-    std::vector<float> TestValue;  // ages in stored order
+    std::vector<float> TestValue;  // ages in stored order (not necessarily ascending)
     std::string ValueState;        // one letter per value, "C" = suspended
 };
 
@@ -27,8 +27,13 @@ struct Estimate {
     float a = 0, b = 0;
 };
 
-// Ranks the failures and fits the line. A failure whose age gives no finite logarithm (NaN or
-// infinite ages) keeps its rank but is left out of the points and the fit.
+// Ranks the failures and fits the line. The values are ranked in ascending order of age, so
+// that studies imported from spreadsheets and test logs plot right; the order is stable, so
+// equal ages (a failure and a suspension at one age) keep their stored order, and a study
+// stored in ascending order is ranked in its stored order. NaN ages rank after all others.
+// A failure whose age gives no finite logarithm (NaN or infinite ages) keeps its rank but is
+// left out of the points and the fit. Any value not above the minimum life gives
+// `below_minimum`.
 Estimate estimate(const StudyData& study, float minimum_life);
 
 // The least-squares line over the plottable points; false when it does not exist.

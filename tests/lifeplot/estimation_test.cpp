@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace lifeplot {
@@ -77,6 +79,49 @@ TEST(Estimation, MinimumLifeShiftsTheAgesAndStopsAtAValueNotAboveIt) {
     EXPECT_TRUE(estimate(study({5, 20, 30}, "CFF"), 10).below_minimum);
 }
 
+// Values are ranked in ascending order of age, whatever order the study stores them in: each
+// study gives the ranks, points and line of the same values stored sorted by hand (equal ages
+// keep their stored order, NaN ages come last).
+TEST(Estimation, StudiesAreRankedInAscendingOrderOfAge) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        StudyData stored, sorted;
+    } cases[] = {
+        {"ascending", study({10, 20, 30, 40}, "FFFF"), study({10, 20, 30, 40}, "FFFF")},
+        {"descending", study({40, 30, 20, 10}, "FFFF"), study({10, 20, 30, 40}, "FFFF")},
+        {"shuffled", study({50, 10, 30, 20, 40}, "FCFFC"), study({10, 20, 30, 40, 50}, "CFFCF")},
+        {"tie, suspension stored first", study({30, 20, 30, 10}, "CFFF"),
+         study({10, 20, 30, 30}, "FFCF")},
+        {"tie, failure stored first", study({30, 20, 30, 10}, "FFCF"),
+         study({10, 20, 30, 30}, "FFFC")},
+        {"suspensions first", study({5, 8, 100, 50, 70}, "CCFFF"),
+         study({5, 8, 50, 70, 100}, "CCFFF")},
+        {"NaN age", study({nan, 20, 10, 30}, "FFFF"), study({10, 20, 30, nan}, "FFFF")},
+    };
+    // Bit for bit, so that NaN points compare too.
+    auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Estimate got = estimate(c.stored, 0), want = estimate(c.sorted, 0);
+        EXPECT_EQ(got.R, want.R);
+        EXPECT_TRUE(same(got.AdjustedRank, want.AdjustedRank));
+        EXPECT_TRUE(same(got.MedianRank, want.MedianRank));
+        EXPECT_TRUE(same(got.X, want.X));
+        EXPECT_TRUE(same(got.Y, want.Y));
+        EXPECT_EQ(got.has_line, want.has_line);
+        EXPECT_EQ(got.a, want.a);
+        EXPECT_EQ(got.b, want.b);
+        EXPECT_GT(got.b, 0) << "the fitted line rises";
+    }
+    // The two ties differ: which of the equal ages is suspended decides the ranks.
+    EXPECT_NE(estimate(cases[3].stored, 0).AdjustedRank, estimate(cases[4].stored, 0).AdjustedRank);
+}
+
 TEST(Estimation, NoLineWithoutTwoDistinctAges) {
     struct Case {
         const char* what;
@@ -100,14 +145,16 @@ TEST(Estimation, NoLineWithoutTwoDistinctAges) {
 TEST(Estimation, UnplottableAgesKeepTheirRankButLeaveTheFit) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // Ranked as 10, 30, 50, infinity, NaN.
     const Estimate e = estimate(study({10, nan, 30, inf, 50}, "FFFFF"), 0);
     ASSERT_EQ(e.R, 5);
-    EXPECT_FALSE(plottable(e.X[1], e.Y[1]));
     EXPECT_FALSE(plottable(e.X[3], e.Y[3]));
-    EXPECT_NEAR(e.AdjustedRank[2], 3, 1e-5);
+    EXPECT_FALSE(plottable(e.X[4], e.Y[4]));
+    EXPECT_NEAR(e.AdjustedRank[1], 2, 1e-5);
+    EXPECT_NEAR(e.AdjustedRank[4], 5, 1e-5);
     ASSERT_TRUE(e.has_line);
     float a = 0, b = 0;
-    ASSERT_TRUE(fit_line({e.X[0], e.X[2], e.X[4]}, {e.Y[0], e.Y[2], e.Y[4]}, a, b));
+    ASSERT_TRUE(fit_line({e.X[0], e.X[1], e.X[2]}, {e.Y[0], e.Y[1], e.Y[2]}, a, b));
     EXPECT_FLOAT_EQ(e.a, a);
     EXPECT_FLOAT_EQ(e.b, b);
 }

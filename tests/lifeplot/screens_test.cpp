@@ -158,6 +158,31 @@ TEST(LifeplotPrint, PrinterFailuresWaitForF10AndRepeatTheStep) {
     EXPECT_NE(r.err.find("LIFEPLOT: error 27: injected failure"), std::string::npos) << r.err;
 }
 
+// A study imported out of order (as spreadsheet exports and test logs often are) is drawn as
+// the same values stored in ascending order, and its file is left as it was.
+TEST(LifeplotGraph, StudyOutOfOrderPlotsAsItsValuesSorted) {
+    auto graph_of = [](const Study& study, std::string* file_before, std::string* file_after) {
+        Install install("C");
+        install.write_library({{"SEAL-1", "SEAL LIFE", {study}}});
+        const std::string before = install.file("W-1-1");
+        const auto r = install.run(one_plot + "<Dump>");
+        EXPECT_EQ(r.status, 3) << r.err;
+        if (file_before != nullptr) *file_before = before;
+        if (file_after != nullptr) *file_after = install.file("W-1-1");
+        return lifeplot_test::read_png(install.dir + "/" +
+                                       lifeplot_test::image_of(lifeplot_test::screen(r, 1)));
+    };
+    std::string before, after;
+    const auto shuffled =
+        graph_of({"01-02-2026", {120, 34, 93, 16, 75, 53, 60}, "FFFFFFC", -1}, &before, &after);
+    const auto sorted =
+        graph_of({"01-02-2026", {16, 34, 53, 60, 75, 93, 120}, "FFFCFFF", -1}, nullptr, nullptr);
+    ASSERT_EQ(shuffled.width, 640);
+    EXPECT_TRUE(shuffled.rgb == sorted.rgb) << "the graphs differ";
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(after, before) << "nothing is written back to the study file";
+}
+
 TEST(LifeplotBadInput, MissingDataDirectoryShowsTheSystemErrorLine) {
     Install install("C", "NODIR\\");
     const auto r = install.run("1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>x");
