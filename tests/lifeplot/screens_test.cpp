@@ -170,7 +170,7 @@ TEST(LifeplotGraph, StudyOutOfOrderPlotsAsItsValuesSorted) {
         if (file_before != nullptr) *file_before = before;
         if (file_after != nullptr) *file_after = install.file("W-1-1");
         return lifeplot_test::read_png(install.dir + "/" +
-                                       lifeplot_test::image_of(lifeplot_test::screen(r, 1)));
+                                       support::image_of(support::screen_of(r.transcript, 1)));
     };
     std::string before, after;
     const auto shuffled =
