@@ -181,7 +181,7 @@ class Headless : public Backend {
     // A key name of the table, or "lt" for a typed "<".
     std::string key_for(const std::string& name, long at) {
         if (name == "lt") return "<";
-        if (const PcKey* key = find_key(name)) return key->text();
+        if (const auto key = find_key(name)) return key->text();
         bad_script("unknown key name \"<" + name + ">\"", at);
     }
 

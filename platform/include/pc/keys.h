@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,18 +57,18 @@ inline constexpr std::array named_keys = {
 };
 // clang-format on
 
-// The key of that name, or nullptr.
-constexpr const PcKey* find_key(std::string_view name) {
+// The key of that name, or nothing.
+constexpr std::optional<PcKey> find_key(std::string_view name) {
     for (const auto& k : named_keys)
-        if (k.name == name) return &k.key;
-    return nullptr;
+        if (k.name == name) return k.key;
+    return std::nullopt;
 }
 
 // The key of a name the table holds; a name it does not hold stops the build where a constant
 // is taken from it.
 constexpr PcKey key_named(std::string_view name) {
-    const PcKey* key = find_key(name);
-    if (key == nullptr) throw std::string_view("no key of that name");
+    const std::optional<PcKey> key = find_key(name);
+    if (!key) throw std::string_view("no key of that name");
     return *key;
 }
 
