@@ -54,10 +54,12 @@ TEST(HubMain, MenuStartsEachChoiceOrLeaves) {
         int status;
     };
     const Case cases[] = {
-        {"1", "KX-MAN\n", 0},
-        {"2", "LIFEMENU\n", 0},
-        {"9x3", "", 0},  // other keys do nothing; 3 leaves to the shell
-        {"<Esc>", "", 0},
+        // The item number, then Enter, as in the suite's menus.
+        {"1<Enter>", "KX-MAN\n", 0},
+        {"2<Enter>", "LIFEMENU\n", 0},
+        {"2", "", 3},                      // nothing happens before Enter
+        {"9<Enter>x<BS>3<Enter>", "", 0},  // other items do nothing; 3 leaves to the shell
+        {"<F1><F2>", "", 0},               // F2 leaves to the shell
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -70,13 +72,16 @@ TEST(HubMain, MenuStartsEachChoiceOrLeaves) {
                   c.started);
         std::string first = support::screen_of(result.transcript, 1);
         EXPECT_NE(first.find("HUB-MAIN  -  SUITE MENU  (STAND-IN)"), std::string::npos) << first;
+        EXPECT_EQ(cells(first, 13, 10, 16), wide("ENTER ITEM No. \u2588"));
+        EXPECT_EQ(cells(first, 22, 10, 60),
+                  wide("TYPE THE ITEM No. AND PRESS ENTER;  F2 \u2588 LEAVES TO THE SHELL"));
     }
 }
 
 TEST(HubMain, AProgramThatCannotBeStartedIsNamed) {
     fixture::Install install;
-    support::RunResult result =
-        install.run("HUB-MAIN", "1<Dump>3", {{"TALVEX_PATH", install.fakes.string()}});
+    support::RunResult result = install.run("HUB-MAIN", "1<Enter><Dump>3<Enter>",
+                                            {{"TALVEX_PATH", install.fakes.string()}});
     EXPECT_EQ(result.status, 0);
     std::string s = support::screen_of(result.transcript, 1);
     EXPECT_EQ(cells(s, 25, 3, 38), wide("CANNOT START KX-MAN: PROGRAM NOT FOUND"));
@@ -151,7 +156,7 @@ TEST(SuiteWalk, FromHubMainThroughEachReliabilityProgramAndBack) {
     // HUB-MAIN 2 -> LIFEMENU 1 -> WEIBULL (any key) -> LIFEMENU 2 -> LIFEPLOT F2 -> LIFEMENU 3
     // -> LIFEXCHG F2 -> LIFEMENU F2 -> HUB-MAIN 3 (leave).
     support::RunResult result = install.run("HUB-MAIN",
-                                            "2"
+                                            "2<Enter>"
                                             "1<Enter>"
                                             "x"
                                             "2<Enter>"
@@ -159,7 +164,7 @@ TEST(SuiteWalk, FromHubMainThroughEachReliabilityProgramAndBack) {
                                             "3<Enter>"
                                             "<F2>"
                                             "<F2>"
-                                            "3");
+                                            "3<Enter>");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(started_programs(result.transcript),
               (std::vector<std::string>{"HUB-MAIN", "LIFEMENU", "WEIBULL", "LIFEMENU", "LIFEPLOT",

@@ -534,12 +534,12 @@ void set_display(const std::string& dir, char letter) {
 // terminal shows what the same keys give headless, with nothing left from the screens before.
 TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     const std::string script =
-        "<Dump>2<Dump>"  // the suite menu, the Weibull menu
+        "<Dump>2<Enter><Dump>"  // the suite menu, the Weibull menu
         "2<Enter>1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter><Dump>"  // set-up
         "<F1>1<Enter><Dump>1<Enter>1<Enter>1<Enter><Dump>"                     // parts, the graph
         "<F2><Dump><F2><Dump>"                                                 // set-up, menu
         "3<Enter><Dump>1<Enter>1<Enter><Dump>"                                 // transfer menu
-        "<F2><Dump><F2><Dump><F2><Dump>3";                                     // back to the start
+        "<F2><Dump><F2><Dump><F2><Dump>3<Enter>";                              // back to the start
     for (char display : {'C', 'H'}) {
         SCOPED_TRACE(std::string("display ") + display);
         std::string headless_dir = support::make_temp_dir();
@@ -569,6 +569,7 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
                               << text_of(stops[stop].rows);
         }
         t.literal("3");
+        t.keys({"Enter"});
         EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
             << t.last_screen();
         fs::remove_all(terminal_dir);

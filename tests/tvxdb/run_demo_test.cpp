@@ -34,9 +34,9 @@ TEST(RunDemo, CreatesTheDemoAndWalksIntoTheWeibullMenu) {
     const support::Env env{{"TALVEX_BUILD_DIR", bin_dir.parent_path().string()},
                            {"TALVEX_DEMO_DIR", demo.string()},
                            {"TALVEX_SKIP_BUILD", "1"}};
-    // HUB-MAIN: 2 starts the Weibull menu; LIFEMENU (its screen dumped at the key wait): F2
-    // back to HUB-MAIN; 3 leaves it.
-    const std::string keys = "2<Dump><F2>3";
+    // HUB-MAIN: 2 and Enter start the Weibull menu; LIFEMENU (its screen dumped at the key
+    // wait): F2 back to HUB-MAIN; 3 and Enter leave it.
+    const std::string keys = "2<Enter><Dump><F2>3<Enter>";
     auto r = support::run_program(run_demo_script(), keys, work.string(), env);
     EXPECT_EQ(r.status, 0) << r.err << r.transcript;
     EXPECT_TRUE(contains(r.err, "demo installation created")) << r.err;
