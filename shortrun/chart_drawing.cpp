@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pc/keyboard.h"
 #include "tvx/format.h"
 #include "tvx/print_at.h"
 

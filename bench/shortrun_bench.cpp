@@ -1,0 +1,135 @@
+// SHORTRUN's chart: building the points and limits of a full selection (10 products x 5
+// studies x 10 characteristics x 25 samples of 5 measurements, held in memory), and drawing
+// the chart screen with its window moves.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "chart_drawing.h"
+#include "pc/fonts.h"
+#include "pc/screen.h"
+#include "statistics.h"
+
+namespace {
+
+using namespace shortrun;
+
+constexpr int chars = 10, samples = 25, n = 5;
+
+// Every study holds the same 25 samples; the measurements vary by sample and characteristic.
+class SameStudies : public StudySource {
+  public:
+    SameStudies() {
+        for (int i = 1; i <= samples; ++i) {
+            tvx::SampleRecord r;
+            r.blocks.resize(chars);
+            for (int k = 0; k < chars; ++k) {
+                r.blocks[static_cast<std::size_t>(k)].Flag = 'T';
+                for (int j = 0; j < n; ++j)
+                    r.blocks[static_cast<std::size_t>(k)].Measurement[static_cast<std::size_t>(j)] =
+                        10 + 0.1f * static_cast<float>(std::sin(i * 7 + j * 3 + k));
+            }
+            records_.push_back(r);
+        }
+    }
+    long open(const ProductEntry&, int) override { return samples; }
+    tvx::SampleRecord read(long sample, int, int) override {
+        return records_[static_cast<std::size_t>(sample - 1)];
+    }
+    void close() override {}
+
+  private:
+    std::vector<tvx::SampleRecord> records_;
+};
+
+struct Selected {
+    ProductEntries products{};
+    StudyNumberTable studies{};
+    TargetTable xdb{}, spread{};
+    ChartPointTable points;
+    ChartState chart;
+
+    explicit Selected(int char_count) {
+        for (int p = 1; p <= max_products; ++p) {
+            ProductEntry& e = products[static_cast<std::size_t>(p)];
+            e.product = "PRODUCT " + std::to_string(p);
+            e.item = p;
+            e.letter = static_cast<char>('A' + p - 1);
+            e.enabled = std::string(static_cast<std::size_t>(char_count), 'Y');
+            e.short_names = std::string(static_cast<std::size_t>(4 * char_count), 'S');
+            e.sample_size = n;
+            e.studies_selected = max_studies;
+            for (int s = 1; s <= max_studies; ++s)
+                studies[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)] = s;
+        }
+    }
+    void build(const Method& m, StudySource& source) {
+        for (auto& entry : products) entry.range_from.fill(0);  // the default range each time
+        BuildChartPoints(m, {max_products, products, studies, xdb, spread}, source, points, chart);
+        ComputeLimits(m, points, n, chart);
+    }
+};
+
+// The whole selection: the 500-point limit stops it within the first product.
+void BM_PointsAndLimitsFullSelection(benchmark::State& state) {
+    SameStudies source;
+    Selected sel(chars);
+    const Method m{3, 3, false};
+    for (auto _ : state) {
+        sel.build(m, source);
+        benchmark::DoNotOptimize(sel.chart.upper_ucl);
+    }
+    state.counters["points"] = sel.chart.point_count;
+}
+BENCHMARK(BM_PointsAndLimitsFullSelection)->Unit(benchmark::kMicrosecond);
+
+// One characteristic per product: 10 x 5 x 25 = 1250 samples read, 500 points from the first
+// four products, runs centred and scaled.
+void BM_PointsAndLimitsEveryProduct(benchmark::State& state) {
+    SameStudies source;
+    Selected sel(1);
+    const Method m{2, 3, false};
+    for (auto _ : state) {
+        sel.build(m, source);
+        benchmark::DoNotOptimize(sel.chart.upper_ucl);
+    }
+    state.counters["points"] = sel.chart.point_count;
+}
+BENCHMARK(BM_PointsAndLimitsEveryProduct)->Unit(benchmark::kMicrosecond);
+
+// The chart screen of 500 points: drawn, then moved by 25 to the end and back.
+void BM_DrawChartAndMove(benchmark::State& state) {
+    SameStudies source;
+    Selected sel(chars);
+    sel.build({3, 3, false}, source);
+    pc::Screen screen(&pc::shared_fonts());
+    const ChartView view{3, false, sel.products, max_products, sel.points};
+    for (auto _ : state) {
+        screen.set_mode(state.range(0) == 0 ? pc::Mode::herc720 : pc::Mode::cga640);
+        draw_chart(screen, view, sel.chart);
+        while (sel.chart.last_shown < sel.chart.point_count)
+            move_window(screen, view, sel.chart, ChartCommand::rfast);
+        while (sel.chart.first_shown > 1) move_window(screen, view, sel.chart, ChartCommand::lfast);
+        benchmark::DoNotOptimize(screen.framebuffer().data());
+    }
+}
+BENCHMARK(BM_DrawChartAndMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The first drawing alone ("INIT").
+void BM_DrawChart(benchmark::State& state) {
+    SameStudies source;
+    Selected sel(chars);
+    sel.build({3, 3, false}, source);
+    pc::Screen screen(&pc::shared_fonts());
+    const ChartView view{3, false, sel.products, max_products, sel.points};
+    for (auto _ : state) {
+        screen.set_mode(pc::Mode::herc720);
+        draw_chart(screen, view, sel.chart);
+        benchmark::DoNotOptimize(screen.framebuffer().data());
+    }
+}
+BENCHMARK(BM_DrawChart)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
