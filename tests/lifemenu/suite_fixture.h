@@ -7,26 +7,19 @@
 #include <set>
 #include <string>
 
-#include "support/run_program.h"
+#include "support/installation.h"
 
 namespace fixture {
 
 namespace fs = std::filesystem;
 
-class Install {
+class Install : public support::Installation {
   public:
     Install();
-    ~Install();
-    Install(const Install&) = delete;
-    Install& operator=(const Install&) = delete;
 
-    fs::path root;   // everything of the test lives here
-    fs::path work;   // root/work, the programs' working directory
-    fs::path fakes;  // root/fakes, looked up before the build's programs
+    const fs::path work = root / "work";    // the programs' working directory
+    const fs::path fakes = root / "fakes";  // looked up before the build's programs
 
-    void write(const std::string& relative, const std::string& bytes) const;
-    std::string read(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
     // A fake program `name` in fakes/: appends its name to work/started.txt and copies the
     // WBL.CNF it finds to work/<name>.saw.
     void fake_program(const std::string& name) const;
@@ -41,7 +34,6 @@ class Install {
 };
 
 // The "WBL.CNF" line LIFEMENU writes.
-std::string wbl_cnf(const std::string& path, const std::string& display,
-                    const std::string& heading);
+using support::wbl_cnf;
 
 }  // namespace fixture

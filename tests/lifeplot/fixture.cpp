@@ -3,9 +3,10 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+
+#include "support/weibull_install.h"
 
 namespace lifeplot_test {
 
@@ -15,45 +16,29 @@ Install::Install(const std::string& display, const std::string& data_path) {
     write_cnf(display, data_path);
 }
 
-Install::~Install() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-}
-
 void Install::write_cnf(const std::string& display, const std::string& data_path) {
-    support::write_file(dir + "/WBL.CNF",
-                        "\"" + data_path + "\",\"" + display + "\",\"RELIABILITY LAB\"\r\n");
+    write("WBL.CNF", support::wbl_cnf(data_path, display, "RELIABILITY LAB"));
 }
 
 namespace {
 
-std::string bytes_text(const tvx::Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
-
-void write_study_file(const std::string& path, const Study& s, tvx::Layout layout) {
+tvx::StudyValues values_of(const Study& s) {
     tvx::StudyValues v;
     v.TestValue = s.values;
     v.ValueState = s.states.empty() ? std::string(s.values.size(), 'F') : s.states;
     v.record2 = tvx::Bytes(tvx::study_record_length, ' ');
-    tvx::StudyRecords rec = tvx::encode_study(v, layout);
-    if (s.stored_n >= 0) tvx::put_i16(rec.record2, 38, static_cast<std::int16_t>(s.stored_n));
-    std::string bytes(tvx::study_record_length, ' ');  // record 1, not read
-    bytes += bytes_text(rec.record2);
-    for (const tvx::Bytes& page : rec.pages) bytes += bytes_text(page);
-    support::write_file(path, bytes);
+    return v;
 }
 
 }  // namespace
 
 void Install::write_library(const std::vector<Part>& parts, tvx::Layout layout, int stored_parts,
                             const std::string& data_dir) {
-    const std::string base = data_dir.empty() ? dir : dir + "/" + data_dir;
-    fs::create_directories(base);
+    const support::WeibullDatabase database(*this, data_dir);
     tvx::LibraryHeader header;
     header.PartCount = stored_parts >= 0 ? stored_parts : static_cast<int>(parts.size());
     header.FormatLetter = layout == tvx::Layout::current ? 'T' : ' ';
-    std::string library = bytes_text(tvx::encode_library_header(header));
+    std::vector<tvx::PartRecord> records;
     for (std::size_t p = 0; p < parts.size(); ++p) {
         tvx::PartRecord rec;
         rec.PartNumber = parts[p].number;
@@ -64,20 +49,19 @@ void Install::write_library(const std::vector<Part>& parts, tvx::Layout layout, 
         for (std::size_t s = 0; s < parts[p].studies.size(); ++s) {
             const Study& st = parts[p].studies[s];
             rec.studies.push_back({st.date, static_cast<int>(st.values.size())});
-            write_study_file(base + "/W-" + std::to_string(p + 1) + "-" + std::to_string(s + 1), st,
-                             layout);
+            const int part = static_cast<int>(p) + 1, study = static_cast<int>(s) + 1;
+            if (st.stored_n >= 0)
+                database.study_with_count(part, study, values_of(st), layout, st.stored_n);
+            else
+                database.study(part, study, values_of(st), layout);
         }
-        library += bytes_text(tvx::encode_part(rec, layout));
+        records.push_back(std::move(rec));
     }
-    support::write_file(base + "/LIBRARY.W", library);
+    database.library(header, records, layout);
 }
 
 support::RunResult Install::run(const std::string& keys, const support::Env& env) const {
     return support::run_program("LIFEPLOT", keys, dir, env);
-}
-
-std::string Install::file(const std::string& name) const {
-    return support::read_file(dir + "/" + name);
 }
 
 std::vector<std::string> Install::printer_jobs() const {

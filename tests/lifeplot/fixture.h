@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/installation.h"
 #include "tvx/weibull_db.h"
 
 namespace lifeplot_test {
@@ -24,18 +24,15 @@ struct Part {
     int stored_study_count = -1;  // -1 = studies.size()
 };
 
-struct Install {
-    std::string dir = support::make_temp_dir();
+struct Install : support::Installation {
+    const std::string dir = root.string();
     explicit Install(const std::string& display = "H", const std::string& data_path = "");
-    ~Install();  // removes the directory
-    Install(const Install&) = delete;
-    Install& operator=(const Install&) = delete;
     void write_cnf(const std::string& display, const std::string& data_path);
     // LIBRARY.W and W-p-s under `data_dir` (relative to dir); `stored_parts` -1 = parts.size().
     void write_library(const std::vector<Part>& parts, tvx::Layout layout = tvx::Layout::current,
                        int stored_parts = -1, const std::string& data_dir = "");
     support::RunResult run(const std::string& keys, const support::Env& env = {}) const;
-    std::string file(const std::string& name) const;
+    std::string file(const std::string& name) const { return read(name); }
     std::vector<std::string> printer_jobs() const;  // sorted file names in printer/
 };
 

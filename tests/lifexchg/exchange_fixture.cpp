@@ -13,40 +13,15 @@ namespace exchange {
 
 namespace fs = std::filesystem;
 
-Install::Install() : dir(support::make_temp_dir()) {
-    fs::create_directories(dir / "WDATA");
-    fs::create_directories(dir / "menu");
-    write("WBL.CNF", "\"WDATA\\\",\"C\",\"HEADING\"\r\n");
+Install::Install() {
+    write("WBL.CNF", support::wbl_cnf("WDATA\\", "C", "HEADING"));
     write("menu/LIFEMENU", "#!/bin/sh\nexit 0\n");
     fs::permissions(dir / "menu/LIFEMENU", fs::perms::owner_all);
+    fs::create_directories(dir / "WDATA");
 }
-
-void Install::write(const std::string& name, const std::string& bytes) const {
-    support::write_file((dir / name).string(), bytes);
-}
-
-std::string Install::read(const std::string& name) const {
-    return support::read_file((dir / name).string());
-}
-
-namespace {
-
-std::string text_of(const tvx::Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-tvx::Bytes bytes_of(const std::string& text, std::size_t from, std::size_t length) {
-    tvx::Bytes out(length, 0);
-    for (std::size_t i = 0; i < length && from + i < text.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(text[from + i]);
-    return out;
-}
-
-}  // namespace
 
 void Install::library(const std::vector<Part>& parts, char format_letter) const {
-    std::string file =
-        text_of(tvx::encode_library_header({static_cast<int>(parts.size()), format_letter}));
+    std::vector<tvx::PartRecord> records;
     for (const Part& p : parts) {
         tvx::PartRecord record;
         record.PartNumber = p.number;
@@ -54,9 +29,10 @@ void Install::library(const std::vector<Part>& parts, char format_letter) const 
         record.PartStudyCount = static_cast<int>(p.study_sizes.size());
         for (std::size_t s = 0; s < p.study_sizes.size(); ++s)
             record.studies.push_back({"01-0" + std::to_string(s + 1) + "-2026", p.study_sizes[s]});
-        file += text_of(tvx::encode_part(record, tvx::Layout::current));
+        records.push_back(std::move(record));
     }
-    write("WDATA/LIBRARY.W", file);
+    database.library({static_cast<int>(parts.size()), format_letter}, records,
+                     tvx::Layout::current);
 }
 
 void Install::study(int part, int study, const std::vector<Value>& values) const {
@@ -72,19 +48,11 @@ void Install::study(int part, int study, const std::vector<Value>& values) const
         v.TestValue.push_back(value.value);
         v.ValueState += value.state;
     }
-    tvx::StudyRecords records = tvx::encode_study(v, tvx::Layout::current);
-    std::string file(240, 'R');
-    file += text_of(records.record2);
-    for (const auto& page : records.pages) file += text_of(page);
-    write("WDATA/W-" + std::to_string(part) + "-" + std::to_string(study), file);
+    database.study(part, study, v, tvx::Layout::current, tvx::Bytes(240, 'R'));
 }
 
 std::vector<Value> Install::values(int part, int study) const {
-    std::string file = read("WDATA/W-" + std::to_string(part) + "-" + std::to_string(study));
-    std::vector<tvx::Bytes> pages;
-    for (std::size_t at = 480; at < file.size(); at += 240)
-        pages.push_back(bytes_of(file, at, 240));
-    tvx::StudyValues v = tvx::decode_study(bytes_of(file, 240, 240), pages, tvx::Layout::current);
+    const tvx::StudyValues v = database.read_study(part, study, tvx::Layout::current);
     std::vector<Value> out;
     for (std::size_t i = 0; i < v.TestValue.size(); ++i)
         out.push_back({v.ValueState[i], v.TestValue[i]});
@@ -92,13 +60,11 @@ std::vector<Value> Install::values(int part, int study) const {
 }
 
 int Install::library_size(int part, int study) const {
-    std::string file = read("WDATA/LIBRARY.W");
-    tvx::PartRecord record = tvx::decode_part(
-        bytes_of(file, static_cast<std::size_t>(part) * 150, 150), tvx::Layout::current);
+    const tvx::PartRecord record = database.read_part(part, tvx::Layout::current);
     return record.studies.at(static_cast<std::size_t>(study - 1)).StudySize;
 }
 
-std::vector<std::pair<std::string, std::string>> Install::database() const {
+std::vector<std::pair<std::string, std::string>> Install::database_files() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& entry : fs::directory_iterator(dir / "WDATA"))
         out.emplace_back(entry.path().filename().string(),

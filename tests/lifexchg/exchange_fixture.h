@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/installation.h"
+#include "support/weibull_install.h"
 
 namespace exchange {
 
@@ -23,12 +24,11 @@ struct Part {
     std::vector<int> study_sizes;
 };
 
-struct Install {
+struct Install : support::Installation {
     Install();
 
-    std::filesystem::path dir;
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
+    const std::filesystem::path dir = root;
+    const support::WeibullDatabase database{*this, "WDATA"};
 
     // LIBRARY.W with these parts (study dates "01-0s-2026").
     void library(const std::vector<Part>& parts, char format_letter = 'T') const;
@@ -37,7 +37,7 @@ struct Install {
     std::vector<Value> values(int part, int study) const;
     int library_size(int part, int study) const;
     // Every file of the data directory, name and bytes, to show nothing was written.
-    std::vector<std::pair<std::string, std::string>> database() const;
+    std::vector<std::pair<std::string, std::string>> database_files() const;
 
     support::RunResult run(const std::string& keys, const support::Env& env = {}) const;
 };

@@ -108,7 +108,7 @@ TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exchange install;
-        auto before = install.database();
+        auto before = install.database_files();
         auto result = install.run(c.keys + "<Dump>");
         EXPECT_EQ(result.status, 3) << result.err;
         std::string screen = support::screen_of(result.transcript, -1);
@@ -117,7 +117,7 @@ TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
         EXPECT_NE(row_text(screen, 13).find("FILE NAME: " + bar), std::string::npos) << screen;
         EXPECT_EQ(row_text(screen, 25).find_first_not_of(' '), std::string::npos)
             << screen;  // no message
-        EXPECT_EQ(install.database(), before);
+        EXPECT_EQ(install.database_files(), before);
     }
 }
 
@@ -155,7 +155,7 @@ const std::string export_keys = to_menu + "2<Enter>out.dif<Enter>";
 TEST(ExportDif, ExactBytesAndReplacedFile) {
     Exchange install;
     install.write("out.dif", std::string(5000, 'x'));  // an older, longer file of that name
-    auto before = install.database();
+    auto before = install.database_files();
     auto result = install.run(export_keys);
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_EQ(install.read("out.dif"),
@@ -165,7 +165,7 @@ TEST(ExportDif, ExactBytesAndReplacedFile) {
               "-1 , 0 \r\nBOT\r\n 1 , 0 \r\nF\r\n 0 , .5 \r\nV\r\n"
               "-1 , 0 \r\nBOT\r\n 1 , 0 \r\n \r\n 0 ,-3 \r\nV\r\n"
               "-1 , 0 \r\nEOD\r\n");
-    EXPECT_EQ(install.database(), before);  // the database is only read
+    EXPECT_EQ(install.database_files(), before);  // the database is only read
     // Back at the menu with nothing more to say.
     EXPECT_NE(row_text(support::screen_of(result.transcript, -1), 13).find("Enter Selection:"),
               std::string::npos);
@@ -238,7 +238,7 @@ TEST(ImportDif, CountsAndCapacity) {
         text.replace(text.find("0, " + std::to_string(c.tuples) + " "),
                      std::to_string(c.tuples).size() + 4, "0," + c.announced);
         install.write("in.dif", text);
-        auto before = install.database();
+        auto before = install.database_files();
         auto result = install.run(dif_import);
         EXPECT_EQ(result.status, 3) << result.err;
         std::string all = result.transcript;
@@ -254,7 +254,7 @@ TEST(ImportDif, CountsAndCapacity) {
         EXPECT_EQ(install.library_size(1, 1),
                   c.existing == 240 ? 3 : static_cast<int>(expected.size()));
         if (c.stored == 0) {
-            EXPECT_EQ(install.database(), before);
+            EXPECT_EQ(install.database_files(), before);
         }
     }
 }
@@ -286,11 +286,11 @@ TEST(ImportDif, FaultsStoreNothing) {
         SCOPED_TRACE(c.name);
         Exchange install;
         install.write("in.dif", c.file);
-        auto before = install.database();
+        auto before = install.database_files();
         auto result = install.run(c.keys);
         EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_NE(result.transcript.find(c.report), std::string::npos) << result.transcript;
-        EXPECT_EQ(install.database(), before);
+        EXPECT_EQ(install.database_files(), before);
     }
 }
 
@@ -403,7 +403,7 @@ TEST(ImportDelimited, Lines) {
         std::vector<Value> existing = numbered_values(c.existing);
         install.study(1, 1, existing);
         install.write("in.txt", c.file);
-        auto before = install.database();
+        auto before = install.database_files();
         auto result = install.run(delimited_import);
         EXPECT_EQ(result.status, 3) << result.err;
         EXPECT_NE(result.transcript.find(c.report), std::string::npos) << result.transcript;
@@ -413,7 +413,7 @@ TEST(ImportDelimited, Lines) {
             EXPECT_NE(result.transcript.find(c.left_out), std::string::npos);
         }
         if (c.added.empty()) {
-            EXPECT_EQ(install.database(), before);
+            EXPECT_EQ(install.database_files(), before);
             continue;
         }
         std::vector<Value> expected = existing;
@@ -439,12 +439,12 @@ TEST(ImportDelimited, FullStudyIsNotRead) {
     Exchange install;
     install.study(1, 1, numbered_values(240));
     install.write("in.txt", "\"C\",1\r\n");
-    auto before = install.database();
+    auto before = install.database_files();
     auto result = install.run(to_menu + "3<Enter>in.txt<Enter><Dump><Enter>");
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.transcript.find("Weibull Data File is full.  Cannot add more data."),
               std::string::npos);
-    EXPECT_EQ(install.database(), before);
+    EXPECT_EQ(install.database_files(), before);
 }
 
 // ---- hostile source files ----
@@ -480,10 +480,10 @@ TEST(BadInput, NothingIsWrittenAndTheProgramCarriesOn) {
             SCOPED_TRACE(std::string(c.name) + " choice " + choice);
             Exchange install;
             install.write("bad", c.file);
-            auto before = install.database();
+            auto before = install.database_files();
             auto result = install.run(to_menu + choice + "<Enter>bad<Enter>" + after);
             EXPECT_TRUE(result.status == 0 || result.status == 3) << result.status << result.err;
-            EXPECT_EQ(install.database(), before);
+            EXPECT_EQ(install.database_files(), before);
             bool told = result.transcript.find("TRANSFER FAILED") != std::string::npos ||
                         result.transcript.find("WRONG TYPE") != std::string::npos ||
                         result.transcript.find("ITEM MUST BE") != std::string::npos ||
@@ -601,14 +601,14 @@ TEST(WriteFailure, DeviceFailureRepeatsTheWriteAfterF10) {
 TEST(WriteFailure, EscOnADeviceFailureStartsTheMenuAndStoresNothing) {
     Exchange install;
     install.write("in.txt", five_rows);
-    auto before = install.database();
+    auto before = install.database_files();
     auto result = install.run(delimited_import.substr(0, delimited_import.find("<Dump>")) + "<Esc>",
                               {{"TALVEX_FAULTS", "write=71@1"}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.transcript.find("--- handover from=LIFEXCHG to=LIFEMENU fresh"),
               std::string::npos);
     EXPECT_EQ(install.values(1, 1).size(), 3u);
-    EXPECT_EQ(install.database(), before);
+    EXPECT_EQ(install.database_files(), before);
 }
 
 }  // namespace
