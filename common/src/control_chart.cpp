@@ -99,6 +99,8 @@ ChartDefinition chart_definition(const CharacteristicRecord& record) {
     d.spec_ucl_r = record.StoredValues[4];
     d.spec = specification_limits(record.Nominal, record.PlusTolerance, record.MinusTolerance);
     d.value_template = value_template(record.DigitsLeft, record.DecimalPlaces);
+    d.digits_left = record.DigitsLeft;
+    d.decimal_places = record.DecimalPlaces;
     return d;
 }
 

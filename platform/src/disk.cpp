@@ -150,9 +150,13 @@ RecordFile::~RecordFile() {
 }
 
 long RecordFile::record_count() const {
+    return byte_length() / record_length_;
+}
+
+long RecordFile::byte_length() const {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail_from_errno(Operation::read, host_path_);
-    return static_cast<long>(st.st_size / record_length_);
+    return static_cast<long>(st.st_size);
 }
 
 std::vector<std::uint8_t> RecordFile::read(long record) {

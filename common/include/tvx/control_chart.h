@@ -44,6 +44,8 @@ struct ChartDefinition {
     float spec_ucl_r = NotSetMarker;
     SpecificationLimits spec;
     std::string value_template;  // 8 characters
+    int digits_left = 0;         // the record's display digits and decimal places
+    int decimal_places = 0;
 };
 ChartDefinition chart_definition(const CharacteristicRecord& record);
 

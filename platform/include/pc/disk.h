@@ -37,6 +37,8 @@ class RecordFile {
     int record_length() const { return record_length_; }
     // Whole records: file length / record length (a partial last record does not count).
     long record_count() const;
+    // The file's length in bytes (whether it holds whole records).
+    long byte_length() const;
     // Record n (from 1). A record (or part of one) past the end reads as zero bytes.
     std::vector<std::uint8_t> read(long record);
     // Writes exactly record_length bytes at record n (shorter data is padded with zero bytes).
