@@ -1,0 +1,152 @@
+#include "fixture.h"
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "multchrt.h"
+#include "support/run_program.h"
+#include "tvx/bytes.h"
+
+namespace multchrt_test {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Types the keys and keeps the screen at every wait; no keys left ends the program with 3.
+class SnapshotBackend : public pc::Backend {
+  public:
+    explicit SnapshotBackend(const std::vector<std::string>& keys, std::vector<Snapshot>& out)
+        : keys_(keys.begin(), keys.end()), out_(out) {}
+    void present(const pc::Screen& screen) override { screen_ = &screen; }
+    std::string poll_key() override {
+        if (screen_ != nullptr) out_.push_back(snapshot(*screen_));
+        if (keys_.empty()) throw pc::ProgramExit{3};
+        std::string key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void dump(const pc::Screen&) override {}
+    void note(std::string_view) override {}
+
+  private:
+    std::deque<std::string> keys_;
+    std::vector<Snapshot>& out_;
+    const pc::Screen* screen_ = nullptr;
+
+    static Snapshot snapshot(const pc::Screen& screen) {
+        Snapshot s{screen.mode(), {}, screen.framebuffer(), screen.info().width_px};
+        for (int row = 1; row <= 25; ++row) {
+            std::string text;
+            for (int col = 1; col <= screen.info().columns; ++col)
+                text += static_cast<char>(screen.cell(row, col).ch);
+            s.rows.push_back(text);
+        }
+        return s;
+    }
+};
+
+void write_records(const fs::path& path, const std::vector<tvx::Bytes>& records) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const tvx::Bytes& r : records)
+        out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+}
+
+}  // namespace
+
+tvx::CharacteristicRecord characteristic(const std::string& name, int digits, int decimals) {
+    tvx::CharacteristicRecord r;
+    r.CharName = name;
+    r.CharName.resize(15, ' ');
+    r.CharDescription = "MM        ";
+    r.DigitsLeft = digits;
+    r.DecimalPlaces = decimals;
+    r.StoredValues.fill(tvx::NotSetMarker);
+    return r;
+}
+
+tvx::SampleRecord sample(const std::vector<std::vector<float>>& values) {
+    tvx::SampleRecord s;
+    s.Date = "01-02-2026";
+    s.Time = "10:20";
+    for (const auto& v : values) {
+        tvx::CharacteristicBlock b;
+        b.Flag = v.empty() ? 'S' : 'T';
+        b.Measurement.fill(tvx::NotSetMarker);
+        for (std::size_t k = 0; k < v.size(); ++k) b.Measurement[k] = v[k];
+        s.blocks.push_back(b);
+    }
+    return s;
+}
+
+Database::Database() : dir_(support::make_temp_dir()) {
+    fs::create_directories(fs::path(dir_) / "CTLDATA" / "A");
+    fs::create_directories(fs::path(dir_) / "MVGDATA" / "A");
+}
+
+Database::~Database() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+void Database::product(int item, const std::vector<tvx::CharacteristicRecord>& chars,
+                       int sample_size, const std::vector<tvx::SampleRecord>& samples, int study) {
+    const fs::path volume = fs::path(dir_) / "CTLDATA" / "A";
+    std::vector<tvx::Bytes> records;
+    for (const auto& c : chars) records.push_back(tvx::encode_characteristic_record(c));
+    write_records(volume / ("CTL-" + std::to_string(item)), records);
+    const int nchar = static_cast<int>(chars.size());
+    records = {tvx::encode_study_header({}, nchar)};
+    for (const auto& s : samples) records.push_back(tvx::encode_sample(s, nchar, sample_size));
+    write_records(volume / ("CTL-" + std::to_string(item) + "." + std::to_string(study)), records);
+}
+
+void Database::study_bytes(int item, int study, const std::string& bytes) {
+    support::write_file(
+        dir_ + "/CTLDATA/A/CTL-" + std::to_string(item) + "." + std::to_string(study), bytes);
+}
+
+tvx::HandOffBlock Database::block(int item, int char_count, int sample_size,
+                                  const std::string& display) const {
+    tvx::HandOffBlock b;
+    b.Volume = "A";
+    b.ItemNumber = item;
+    b.StudyNumber = 1;
+    b.CharNumber = 2;
+    b.CharCount = char_count;
+    b.SampleSize = sample_size;
+    b.DataPath = dir_ + "/";
+    b.DisplayType = display;
+    b.DatabaseKind = "CTL";
+    return b;
+}
+
+RunResult Database::run(const tvx::HandOffBlock& block, const std::vector<std::string>& keys,
+                        const std::string& faults) const {
+    RunResult result;
+    pc::Settings settings;
+    settings.faults = faults;
+    settings.printer = dir_ + "/printer";
+    fs::create_directories(settings.printer);
+    auto backend = std::make_unique<SnapshotBackend>(keys, result.waits);
+    auto owned = std::make_unique<support::FakeLauncher>();
+    support::FakeLauncher& launcher = *owned;
+    launcher.installed = {"CTL-MAN", "MVG-MAN", "KX-ENT", "KX-OPER"};
+    pc::Machine machine("MULTCHRT", settings, std::move(backend), std::move(owned));
+    machine.take_over(tvx::write_handoff_block(block));
+    try {
+        result.status = multchrt::run(machine);
+    } catch (const support::ProgramStarted& started) {
+        result.started = started.start;
+        result.handed = launcher.handed_over;
+    } catch (const pc::ProgramExit& e) {
+        result.status = e.status;
+    } catch (const pc::Failure& f) {
+        result.failure = f.number();
+    }
+    for (const auto& entry : fs::directory_iterator(settings.printer))
+        result.print_jobs += entry.path().extension() == ".png";
+    return result;
+}
+
+}  // namespace multchrt_test
