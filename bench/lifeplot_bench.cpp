@@ -1,11 +1,13 @@
-// LIFEPLOT's graph: estimation and drawing of five studies of 240 values each on the 720 x 348
-// sheet, and the estimation alone.
+// LIFEPLOT's graph: estimation and drawing of five studies of 240 values each on the sheet, the
+// estimation alone, and the PNG of the finished sheet in both display types (the transcript
+// image, pixels one to one, and the print job, scaled to the monitor's proportions).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "estimation.h"
 #include "pc/fonts.h"
+#include "pc/png.h"
 #include "pc/screen.h"
 #include "sheet.h"
 
@@ -24,33 +26,76 @@ lifeplot::StudyData study(int index) {
     return s;
 }
 
-void BM_EstimateFiveStudies(benchmark::State& state) {
+std::vector<lifeplot::StudyData> five_studies() {
     std::vector<lifeplot::StudyData> studies;
     for (int i = 0; i < 5; ++i) studies.push_back(study(i));
+    return studies;
+}
+
+void BM_EstimateFiveStudies(benchmark::State& state) {
+    const auto studies = five_studies();
     for (auto _ : state) {
         for (const auto& s : studies) benchmark::DoNotOptimize(lifeplot::estimate(s, 0));
     }
 }
 BENCHMARK(BM_EstimateFiveStudies)->Unit(benchmark::kMicrosecond);
 
+// The sheet as the program draws it for ages from 1 over four decades: "H" 720 x 348 with
+// 9 x 14 cells, "C" 640 x 200 with 8 x 8 cells.
+void draw_sheet(pc::Screen& screen, bool colour, const std::vector<lifeplot::StudyData>& studies) {
+    screen.set_mode(colour ? pc::Mode::cga640 : pc::Mode::herc720);
+    const lifeplot::Sheet sheet =
+        colour ? lifeplot::make_sheet(8, 8, 0, 4) : lifeplot::make_sheet(9, 14, 0, 4);
+    lifeplot::draw_paper(screen, sheet, "HOURS");
+    for (int p = 1; p <= 5; ++p) {
+        const lifeplot::Estimate e = lifeplot::estimate(studies[p - 1], 0);
+        lifeplot::draw_points(screen, sheet, p, e);
+        lifeplot::draw_legend(screen, sheet, p, "RELAY-K12       ", p);
+        if (e.has_line) lifeplot::draw_line(screen, sheet, e.a, e.b);
+    }
+}
+
 void BM_EstimateAndDrawFiveStudies(benchmark::State& state) {
-    std::vector<lifeplot::StudyData> studies;
-    for (int i = 0; i < 5; ++i) studies.push_back(study(i));
+    const auto studies = five_studies();
     pc::Screen screen(&pc::shared_fonts());
-    const lifeplot::Sheet sheet = lifeplot::make_sheet(9, 14, -1, 4);
     for (auto _ : state) {
-        screen.set_mode(pc::Mode::herc720);
-        lifeplot::draw_paper(screen, sheet, "HOURS");
-        for (int p = 1; p <= 5; ++p) {
-            const lifeplot::Estimate e = lifeplot::estimate(studies[p - 1], 0);
-            lifeplot::draw_points(screen, sheet, p, e);
-            lifeplot::draw_legend(screen, sheet, p, "PUMP-100        ", p);
-            if (e.has_line) lifeplot::draw_line(screen, sheet, e.a, e.b);
-        }
+        draw_sheet(screen, state.range(0) == 1, studies);
         benchmark::DoNotOptimize(screen.framebuffer().data());
     }
 }
-BENCHMARK(BM_EstimateAndDrawFiveStudies)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EstimateAndDrawFiveStudies)
+    ->ArgName("colour")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: display ("C" 1, "H" 0) and scale (1 the print job's, 0 one to one).
+void BM_SheetPng(benchmark::State& state) {
+    pc::Screen screen(&pc::shared_fonts());
+    draw_sheet(screen, state.range(0) == 1, five_studies());
+    const pc::PngScale scale =
+        state.range(1) == 1 ? pc::PngScale::monitor : pc::PngScale::one_to_one;
+    pc::PngEncoder encoder;
+    std::size_t bytes = 0;
+    for (auto _ : state) bytes = encoder.encode(screen, scale).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SheetPng)
+    ->ArgNames({"colour", "print"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same with a new encoder for every image, as a program that writes one image does.
+void BM_SheetPngFreshEncoder(benchmark::State& state) {
+    pc::Screen screen(&pc::shared_fonts());
+    draw_sheet(screen, state.range(0) == 1, five_studies());
+    for (auto _ : state) benchmark::DoNotOptimize(pc::screen_png(screen, pc::PngScale::monitor));
+}
+BENCHMARK(BM_SheetPngFreshEncoder)
+    ->ArgName("colour")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

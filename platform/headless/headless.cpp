@@ -4,12 +4,10 @@
 // The script is read with read(2) one byte at a time, never ahead, so that a program started
 // by hand-over goes on reading the same script where its caller stopped. Line ends in the
 // script are ignored; "<Name>" is a key name; "<Dump>" writes the screen and reads on.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,7 +16,8 @@
 #include "pc/headless_backend.h"
 #include "pc/keyboard.h"
 #include "pc/keys.h"
-#include "pc/printer.h"
+#include "pc/numbered_files.h"
+#include "pc/png.h"
 #include "pc/screen.h"
 #include "pc/settings.h"
 
@@ -68,8 +67,8 @@ class Headless : public Backend {
             if (fd_ < 0)
                 throw std::invalid_argument("TALVEX_SCREEN=\"" + settings.screen_file +
                                             "\": cannot open the transcript file");
-            image_dir_ = dir_of(settings.screen_file);
-            image_stem_ = stem_of(file_name_of(settings.screen_file));
+            images_ = NumberedFiles(dir_of(settings.screen_file),
+                                    stem_of(file_name_of(settings.screen_file)) + "-");
         }
         off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
         position_ = at < 0 ? 0 : static_cast<long>(at);
@@ -133,8 +132,8 @@ class Headless : public Backend {
   private:
     std::string program_;
     int fd_ = STDOUT_FILENO;
-    std::string image_dir_ = ".";
-    std::string image_stem_ = "screen";
+    NumberedFiles images_{".", "screen-"};
+    PngEncoder encoder_;
     int screens_ = 0;
     long position_ = 0;  // bytes of the script consumed (from the start of the file when seekable)
     const Screen* last_ = nullptr;
@@ -203,25 +202,13 @@ class Headless : public Backend {
 
     // The next free <stem>-NNNN.png beside the transcript.
     std::string write_image(const Screen& screen) {
-        int highest = 0;
-        std::string prefix = image_stem_ + "-";
-        if (DIR* dir = ::opendir(image_dir_.c_str())) {
-            while (dirent* entry = ::readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name.size() != prefix.size() + 8 || name.rfind(prefix, 0) != 0 ||
-                    name.substr(name.size() - 4) != ".png")
-                    continue;
-                int n = 0;
-                if (std::sscanf(name.c_str() + prefix.size(), "%4d", &n) == 1 && n > highest)
-                    highest = n;
+        const std::string& png = encoder_.encode(screen);
+        for (int n = images_.next();; ++n) {
+            if (write_new_file(images_.path(n, "png"), png)) {
+                images_.taken(n);
+                return images_.name(n, "png");
             }
-            ::closedir(dir);
         }
-        char number[16];
-        std::snprintf(number, sizeof number, "%04d", highest + 1);
-        std::string name = prefix + number + ".png";
-        write_file(image_dir_ + "/" + name, screen_png(screen));
-        return name;
     }
 };
 

@@ -1,7 +1,6 @@
 // The printer: print-screen jobs as PNG files and raw bytes, to a directory or a command.
 #include "pc/printer.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,26 +13,10 @@
 #include "pc/error.h"
 #include "pc/faults.h"
 #include "pc/host_report.h"
+#include "pc/screen.h"
 
 namespace pc {
 namespace {
-
-// The job number of a name "job-NNNN.<anything>", or 0.
-int job_number_of(const std::string& name) {
-    if (name.rfind("job-", 0) != 0) return 0;
-    std::size_t pos = 4;
-    long n = 0;
-    while (pos < name.size() && name[pos] >= '0' && name[pos] <= '9' && n < 1000000)
-        n = n * 10 + (name[pos++] - '0');
-    if (pos == 4 || pos >= name.size() || name[pos] != '.') return 0;
-    return static_cast<int>(n);
-}
-
-std::string job_name(int job, const char* extension) {
-    char name[32];
-    std::snprintf(name, sizeof name, "job-%04d.%s", job, extension);
-    return name;
-}
 
 [[noreturn]] void printer_failure(int errno_value, const std::string& what) {
     const int number =
@@ -54,8 +37,8 @@ void make_directories(const std::string& dir) {
         printer_failure(ENOTDIR, "printer folder " + dir);
 }
 
-void write_bytes(const std::string& path, std::string_view bytes, const char* mode) {
-    std::FILE* file = std::fopen(path.c_str(), mode);
+void append_bytes(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr)
         throw std::system_error(errno, std::generic_category(), "cannot open " + path);
     const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -64,6 +47,11 @@ void write_bytes(const std::string& path, std::string_view bytes, const char* mo
     if (written != bytes.size())
         throw std::system_error(write_errno, std::generic_category(), "cannot write " + path);
     if (!closed) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
 }
 
 // How a printer command ended, for the host reason of its failure.
@@ -77,28 +65,32 @@ std::string command_outcome(int status) {
 
 }  // namespace
 
-void write_file(const std::string& path, const std::string& bytes) {
-    write_bytes(path, bytes, "wb");
-}
-
 Printer::Printer(std::string target, Faults& faults)
-    : target_(std::move(target)), faults_(faults) {}
+    : target_(std::move(target)), faults_(faults), jobs_(target_, "job-") {}
 
-int Printer::next_job_number() {
+// Takes the next free job number by creating its file with `bytes`: a number whose image or
+// byte file exists already (another program's job) is skipped.
+int Printer::new_job(const char* extension, std::string_view bytes) {
+    const char* other = std::string_view(extension) == "png" ? "prn" : "png";
     make_directories(target_);
-    int highest = 0;
-    if (DIR* dir = ::opendir(target_.c_str())) {
-        while (dirent* entry = ::readdir(dir))
-            highest = std::max(highest, job_number_of(entry->d_name));
-        ::closedir(dir);
-    } else {
-        printer_failure(errno, "printer folder " + target_);
+    for (int job = jobs_.next();; ++job) {
+        if (exists(jobs_.path(job, other))) continue;
+        const std::string path = jobs_.path(job, extension);
+        bool created = false;
+        try {
+            created = write_new_file(path, bytes);
+        } catch (const std::system_error& e) {
+            printer_failure(e.code().value(), "print job " + path);
+        }
+        if (created) {
+            jobs_.taken(job);
+            return job;
+        }
     }
-    return highest + 1;
 }
 
 void Printer::written(const char* extension) {
-    if (report_ != nullptr) report_->job_written(job_name(job_, extension));
+    if (report_ != nullptr) report_->job_written(jobs_.name(job_, extension));
 }
 
 bool Printer::to_command() const {
@@ -131,22 +123,14 @@ void Printer::pipe_to_command(std::string_view bytes) {
 
 void Printer::print_screen(const Screen& screen) {
     faults_.count(FaultOp::print);
-    const std::string png = screen_png(screen);
+    const std::string& png = encoder_.encode(screen, PngScale::monitor);
     if (to_command()) {
         ++job_;
         pipe_to_command(png);
         written("png");
         return;
     }
-    const int job = next_job_number();
-    const std::string path = target_ + "/" + job_name(job, "png");
-    try {
-        write_file(path, png);
-    } catch (const std::system_error& e) {
-        std::remove(path.c_str());  // no half-written job is left behind
-        printer_failure(e.code().value(), "print job " + path);
-    }
-    job_ = job;
+    job_ = new_job("png", png);
     written("png");
 }
 
@@ -156,13 +140,17 @@ void Printer::send(std::string_view bytes) {
         pipe_to_command(bytes);
         return;
     }
-    if (job_ == 0) job_ = next_job_number();
+    if (job_ == 0) {  // no print-screen yet: the bytes start a job of their own
+        job_ = new_job("prn", bytes);
+        written("prn");
+        return;
+    }
     make_directories(target_);
-    const std::string path = target_ + "/" + job_name(job_, "prn");
+    const std::string path = jobs_.path(job_, "prn");
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
     try {
-        write_bytes(path, bytes, "ab");
+        append_bytes(path, bytes);
     } catch (const std::system_error& e) {
         // Nothing of a failed send stays: the job file keeps what it held before.
         if (existed) {

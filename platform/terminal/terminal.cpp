@@ -21,7 +21,7 @@
 #include "key_decoder.h"
 #include "painter.h"
 #include "pc/error.h"
-#include "pc/printer.h"
+#include "pc/png.h"
 #include "pc/screen.h"
 #include "pc/terminal_backend.h"
 #include "tty.h"
@@ -76,6 +76,7 @@ class TerminalBackend final : public Backend {
     TerminalKind kind_;
     CursorStyle cursor_style_;
     Painter painter_;
+    PngEncoder png_;  // kitty images, with the same buffers each time
     KeyDecoder decoder_;
     std::deque<std::string> keys_;
     tty::Size size_;
@@ -162,7 +163,7 @@ std::string TerminalBackend::image_of(const Screen& screen) {
     cleared_for_image_ = true;
     out += "\x1b[H";
     if (images_ == ImageProtocol::kitty) {
-        out += kitty_image(screen_png(screen), kind_.tmux);
+        out += kitty_image(png_.encode(screen), kind_.tmux);
         tty::set_leave_extra(kitty_delete(kind_.tmux) + std::string(cursor_reset(cursor_style_)));
     } else {
         int cell_w = size_.columns > 0 ? size_.width_px / size_.columns : 0;

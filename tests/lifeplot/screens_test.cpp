@@ -125,23 +125,24 @@ TEST(LifeplotPrint, F3PrintsTheScreenWithoutThePromptThenCharacter18) {
         << "the prompt comes back after printing";
     const auto shown = lifeplot_test::read_png(install.dir + "/" + support::image_of(graph));
     const auto printed = lifeplot_test::read_png(install.dir + "/printer/job-0001.png");
-    ASSERT_EQ(printed.width, 720);
-    ASSERT_EQ(printed.height, 348);
+    ASSERT_EQ(printed.width, 1440);  // each pixel as a block of 2 x 3, the monitor's 4 : 3
+    ASSERT_EQ(printed.height, 1044);
     ASSERT_EQ(shown.width, 720);
     // The prompt's cells (row 3, columns 8 to 42) are blank in the copy; all else is equal.
     int prompt_pixels = 0;
-    for (int y = 0; y < 348; ++y) {
-        for (int x = 0; x < 720; ++x) {
-            const bool in_prompt = y >= 28 && y < 42 && x >= 63 && x < 378;
+    for (int y = 0; y < 1044; ++y) {
+        for (int x = 0; x < 1440; ++x) {
+            const int sx = x / 2, sy = y / 3;
+            const bool in_prompt = sy >= 28 && sy < 42 && sx >= 63 && sx < 378;
             if (in_prompt) {
                 ASSERT_FALSE(printed.lit(x, y)) << x << "," << y;
-                prompt_pixels += shown.lit(x, y);
+                prompt_pixels += shown.lit(sx, sy);
             } else {
-                ASSERT_EQ(printed.lit(x, y), shown.lit(x, y)) << x << "," << y;
+                ASSERT_EQ(printed.lit(x, y), shown.lit(sx, sy)) << x << "," << y;
             }
         }
     }
-    EXPECT_GT(prompt_pixels, 100);
+    EXPECT_GT(prompt_pixels, 600);
     EXPECT_EQ(lifeplot_test::read_png(install.dir + "/printer/job-0002.png").rgb, printed.rgb);
 }
 

@@ -54,6 +54,16 @@ TEST_F(MachineTest, TranscriptOfTextAndGraphicsScreens) {
     EXPECT_EQ(be32(20), 200);
 }
 
+// Images count on from the highest number beside the transcript and never replace a file.
+TEST_F(MachineTest, TranscriptImagesCountOnFromTheHighestThere) {
+    support::write_file(dir + "/screen-0002.png", "an earlier run's image");
+    auto r = run("g<Dump><Dump>q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.transcript, "--- image screen-0003.png\n")) << r.transcript;
+    EXPECT_TRUE(contains(r.transcript, "--- image screen-0004.png\n")) << r.transcript;
+    EXPECT_EQ(file("screen-0002.png"), "an earlier run's image");
+}
+
 TEST_F(MachineTest, ChainedStartCarriesEveryItemAndTheOpenFile) {
     auto r =
         run("c"

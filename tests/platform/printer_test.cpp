@@ -51,16 +51,42 @@ bool same(pc::Rgb a, pc::Rgb b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-// Every pixel of the decoded image is the screen's colour of its framebuffer value.
-void expect_image_is_framebuffer(const pc::Screen& s, const std::string& png) {
+// Every pixel of the decoded image is the screen's colour of its framebuffer value, each pixel
+// repeated as a block of `scale` pixels.
+void expect_image_is_framebuffer(const pc::Screen& s, const std::string& png,
+                                 pc::PixelScale scale = {1, 1}) {
     const Decoded image = decode(png);
-    ASSERT_EQ(image.width, s.info().width_px);
-    ASSERT_EQ(image.height, s.info().height_px);
+    ASSERT_EQ(image.width, s.info().width_px * scale.x);
+    ASSERT_EQ(image.height, s.info().height_px * scale.y);
     int wrong = 0;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            wrong += !same(image.at(x, y), s.pixel_rgb(static_cast<std::uint8_t>(s.point(x, y))));
+            wrong +=
+                !same(image.at(x, y),
+                      s.pixel_rgb(static_cast<std::uint8_t>(s.point(x / scale.x, y / scale.y))));
     EXPECT_EQ(wrong, 0);
+}
+
+// The chunks of a PNG by type, each with its data.
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& png) {
+    std::vector<std::pair<std::string, std::string>> chunks;
+    std::size_t at = 8;  // after the signature
+    while (at + 12 <= png.size()) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length =
+                (length << 8) | static_cast<unsigned char>(png[at + static_cast<std::size_t>(i)]);
+        if (at + 12 + length > png.size()) break;
+        chunks.emplace_back(png.substr(at + 4, 4), png.substr(at + 8, length));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+std::uint32_t be32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
 }
 
 std::vector<std::string> names_in(const std::string& dir) {
@@ -94,6 +120,26 @@ TEST_F(PrinterTest, JobsCountUpFromTheHighestJobInTheDirectory) {
     }
 }
 
+// The folder is read once; later jobs count on and skip, never write over, a job file that
+// another program wrote meanwhile (an image, or a byte file of a job without one).
+TEST_F(PrinterTest, JobsCountOnAndSkipFilesThatAppearMeanwhile) {
+    touch("job-0004.png");
+    pc::Printer printer(dir, faults);
+    printer.print_screen(screen);
+    support::write_file(dir + "/job-0006.png", "another program's job");
+    support::write_file(dir + "/job-0007.prn", "another program's bytes");
+    fs::remove(dir + "/job-0004.png");
+    printer.print_screen(screen);
+    printer.send("x");
+    EXPECT_EQ(printer.current_job(), 8);
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"job-0005.png", "job-0006.png", "job-0007.prn",
+                                        "job-0008.png", "job-0008.prn"}));
+    EXPECT_EQ(support::read_file(dir + "/job-0006.png"), "another program's job");
+    EXPECT_EQ(support::read_file(dir + "/job-0007.prn"), "another program's bytes");
+    EXPECT_EQ(support::read_file(dir + "/job-0008.prn"), "x");
+}
+
 TEST_F(PrinterTest, AMissingDirectoryIsMade) {
     pc::Printer printer(dir + "/a/b", faults);
     printer.print_screen(screen);
@@ -115,6 +161,8 @@ TEST_F(PrinterTest, RawBytesGoToTheCurrentJobByteForByte) {
     EXPECT_EQ(support::read_file(dir + "/job-0004.prn"), std::string("\x12\r\n\x0c\x00\xff", 6));
 }
 
+// A print job holds each pixel as a block (2 x 5, 4 x 5, 2 x 3); the transcript image holds the
+// framebuffer one to one.
 TEST_F(PrinterTest, GraphicsCopiesAreTheFramebufferInTheModesColours) {
     for (pc::Mode mode : {pc::Mode::cga640, pc::Mode::cga320, pc::Mode::herc720}) {
         SCOPED_TRACE(pc::mode_name(mode));
@@ -124,10 +172,53 @@ TEST_F(PrinterTest, GraphicsCopiesAreTheFramebufferInTheModesColours) {
         s.box(10, 10, 60, 40, 2, pc::BoxFill::filled);
         s.line(0, 0, 300, 199, 3, pc::LineStyle::of(0xF0F0));
         s.circle(100, 100, 30, 1, 0.5);
+        s.pset(s.info().width_px - 1, 0, 1);  // the last pixel of a row
         const std::string d = support::make_temp_dir();
         pc::Printer printer(d, faults);
         printer.print_screen(s);
-        expect_image_is_framebuffer(s, support::read_file(d + "/job-0001.png"));
+        expect_image_is_framebuffer(s, support::read_file(d + "/job-0001.png"),
+                                    pc::monitor_scale(s));
+        expect_image_is_framebuffer(s, pc::screen_png(s));
+    }
+}
+
+// The job's picture in every mode: its size, the pHYs chunk that makes it 4 : 3, and the same
+// pixels as the one-to-one image (the text page included), which has no pHYs chunk.
+TEST_F(PrinterTest, PrintJobsHaveTheMonitorsProportions) {
+    struct Case {
+        pc::Mode mode;
+        int width, height;
+    };
+    for (const Case& c : {Case{pc::Mode::cga640, 1280, 1000}, Case{pc::Mode::cga320, 1280, 1000},
+                          Case{pc::Mode::herc720, 1440, 1044}, Case{pc::Mode::text80, 1440, 1050},
+                          Case{pc::Mode::text40, 1440, 1050}}) {
+        SCOPED_TRACE(pc::mode_name(c.mode));
+        pc::Screen s(&pc::shared_fonts());
+        s.set_mode(c.mode);
+        s.color(3, 1);
+        s.print("TALVEX \xDA\xC4\xBF 123");
+        if (pc::is_graphics(c.mode)) s.line(5, 5, 90, 60, 1);
+        const std::string job = pc::screen_png(s, pc::PngScale::monitor);
+        const Decoded printed = decode(job);
+        ASSERT_EQ(printed.width, c.width);
+        ASSERT_EQ(printed.height, c.height);
+        const Decoded shown = decode(pc::screen_png(s));
+        const pc::PixelScale scale = pc::monitor_scale(s);
+        int wrong = 0;
+        for (int y = 0; y < printed.height; ++y)
+            for (int x = 0; x < printed.width; ++x)
+                wrong += !same(printed.at(x, y), shown.at(x / scale.x, y / scale.y));
+        EXPECT_EQ(wrong, 0);
+
+        std::string phys;
+        for (const auto& [type, data] : chunks_of(job))
+            if (type == "pHYs") phys = data;
+        ASSERT_EQ(phys.size(), 9u);
+        EXPECT_EQ(phys[8], 1) << "unit: the metre";
+        const double width_m = c.width / double(be32(phys, 0));
+        const double height_m = c.height / double(be32(phys, 4));
+        EXPECT_NEAR(width_m / height_m, 4.0 / 3.0, 0.001);
+        for (const auto& [type, data] : chunks_of(pc::screen_png(s))) EXPECT_NE(type, "pHYs");
     }
 }
 
@@ -171,7 +262,7 @@ TEST_F(PrinterTest, ACommandGetsThePngOnItsStandardInput) {
     screen.set_mode(pc::Mode::cga640);
     screen.line(0, 0, 639, 199, 1);
     printer.print_screen(screen);
-    EXPECT_EQ(support::read_file(out), pc::screen_png(screen));
+    EXPECT_EQ(support::read_file(out), pc::screen_png(screen, pc::PngScale::monitor));
     printer.send("\x0c");
     EXPECT_EQ(support::read_file(out), "\x0c");  // each send is its own run of the command
 }

@@ -1,0 +1,60 @@
+// PNG images of the screen: palette images with the fewest bits per pixel the mode needs
+// (1 in 640 x 200 and 720 x 348, 2 in 320 x 200, 4 for the text page). Graphics modes give
+// the framebuffer; text modes the cells drawn with the 8 x 14 font in 9-pixel cells on a
+// 720 x 350 page (40-column text in cells twice as wide).
+//
+// Transcript images hold the pixels one to one. A print job's image holds every pixel as a
+// block of whole pixels, so that the picture has the monitor's 4 : 3 proportions (2 x 5 in
+// 640 x 200, 4 x 5 in 320 x 200, 2 x 3 in 720 x 348 and on the text page), and its pHYs
+// chunk gives the exact 4 : 3 size for viewers that honour it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+class Screen;
+
+enum class PngScale { one_to_one, monitor };
+
+struct PixelScale {
+    int x, y;
+};
+// The whole-number scale of a print job's image of `screen`'s mode.
+PixelScale monitor_scale(const Screen& screen);
+
+// Encodes screens one after another with the same buffers: the encoder's memory is taken
+// on its first image and used again for the next ones.
+class PngEncoder {
+  public:
+    PngEncoder();
+    ~PngEncoder();
+    PngEncoder(const PngEncoder&) = delete;
+    PngEncoder& operator=(const PngEncoder&) = delete;
+
+    // The PNG of the screen; the bytes stay valid until the next call.
+    const std::string& encode(const Screen& screen, PngScale scale = PngScale::one_to_one);
+
+    // Memory handed to the PNG library, kept for the next image (public for its callbacks).
+    struct Block {
+        void* memory;
+        std::size_t size;
+        bool in_use;
+    };
+    void* take(std::size_t size);
+    void give_back(void* memory);
+
+  private:
+    std::string out_;
+    std::vector<std::uint8_t> values_;  // one row of pixel values
+    std::vector<std::uint8_t> packed_;  // the same row as PNG bytes
+    std::vector<Block> blocks_;
+};
+
+// One image with an encoder of its own.
+std::string screen_png(const Screen& screen, PngScale scale = PngScale::one_to_one);
+
+}  // namespace pc
