@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "pc/backend.h"
@@ -17,6 +18,14 @@ std::string one_line(std::string text) {
     return text;
 }
 
+// The printer folder as the user can find it from anywhere: absolute.
+std::string printer_place(const std::string& printer) {
+    if (printer.empty() || printer[0] == '|') return printer;
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(printer, ec);
+    return ec ? printer : absolute.lexically_normal().string();
+}
+
 std::vector<std::string> words_of(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -26,11 +35,11 @@ std::vector<std::string> words_of(const std::string& text) {
 
 }  // namespace
 
-HostReport::HostReport(Backend& backend, std::string program, std::string printer, std::string jobs,
-                       std::string failure)
+HostReport::HostReport(Backend& backend, std::string program, const std::string& printer,
+                       std::string jobs, std::string failure)
     : backend_(backend),
       program_(std::move(program)),
-      printer_(std::move(printer)),
+      printer_(printer_place(printer)),
       jobs_(words_of(jobs)),
       failure_(one_line(std::move(failure))) {
     show_title();
@@ -64,8 +73,12 @@ void HostReport::failed(const std::string& reason) {
 std::string HostReport::title() const {
     if (!waiting_reason_.empty()) return "TALVEX: " + waiting_reason_;
     if (jobs_.empty()) return "TALVEX";
-    if (to_command()) return "TALVEX: printed " + jobs_.back() + " to " + printer_;
-    return one_line("TALVEX: printed " + jobs_.back() + " in " + printer_);
+    // The picture names the job: a job's raw bytes follow its PNG.
+    auto is_png = [](const std::string& name) { return name.ends_with(".png"); };
+    const auto last_png = std::find_if(jobs_.rbegin(), jobs_.rend(), is_png);
+    const std::string& job = last_png != jobs_.rend() ? *last_png : jobs_.back();
+    if (to_command()) return "TALVEX: printed " + job + " to " + printer_;
+    return one_line("TALVEX: printed " + job + " in " + printer_);
 }
 
 std::vector<std::string> HostReport::closing_lines() const {

@@ -43,6 +43,7 @@ TEST(HostReport, TitleNamesTheLastJobAndTheClosingLineListsEveryJobOnce) {
     report.job_written("job-0003.png");
     EXPECT_EQ(backend.titles.back(), "TALVEX: printed job-0003.png in /home/u/printer");
     report.job_written("job-0003.prn");
+    EXPECT_EQ(backend.titles.back(), "TALVEX: printed job-0003.png in /home/u/printer");
     report.job_written("job-0003.prn");
     report.job_written("job-0004.png");
     EXPECT_EQ(backend.titles.back(), "TALVEX: printed job-0004.png in /home/u/printer");

@@ -576,6 +576,91 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     }
 }
 
+// Types each text and presses Enter after it.
+void type_lines(Tmux& t, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        t.literal(line);
+        t.keys({"Enter"});
+    }
+}
+
+// A session as a new user has it: the entries keep the case typed with the terminal's own
+// Shift and Caps Lock while the programs have the machine's Caps Lock on; after F3 the title
+// names the job, and when the suite returns to the shell one line lists the jobs and their
+// folder.
+TEST_F(TerminalInTmux, TypedCaseAndPrintJobsInTitleAndOnLeaving) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    const std::string printer = dir_ + "/printer";
+    Tmux t;
+    t.start(program_command("HUB-MAIN"), dir_, 200, 30);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"ENTER ITEM No."); }))
+        << t.last_screen();
+    EXPECT_EQ(t.query("#{pane_title}"), "TALVEX");
+    type_lines(t, {"2"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"SET DATA PATH"); }))
+        << t.last_screen();
+    t.keys({"F1"});
+    type_lines(t, {"WOLD\\"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"Current Data Path: WOLD\\ ");
+    })) << t.last_screen();
+
+    // The set-up: two plots (the theoretical line is one), "hours" typed in lower case, and
+    // the theoretical line answered with a capital Y, which asks for its slope.
+    type_lines(t, {"2"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"No. WEIBULL PLOTS"); }))
+        << t.last_screen();
+    type_lines(t, {"2", "hours", "0", "10", "3", "Y"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"UNITS  HOURS") && contains(x, U"ENTER SLOPE");
+    })) << t.last_screen();
+    type_lines(t, {"2", "100"});
+    t.keys({"F1"});
+    type_lines(t, {"1", "1", "1", "1"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"PRINT F3"); }))
+        << t.last_screen();
+
+    t.keys({"F3"});
+    const std::string title = "TALVEX: printed job-0001.png in " + printer;
+    ASSERT_TRUE(t.wait_for([&](const Rows&) { return t.query("#{pane_title}") == title; }))
+        << t.query("#{pane_title}");
+    EXPECT_TRUE(fs::exists(printer + "/job-0001.png"));
+
+    for (int back = 0; back < 3; ++back) t.keys({"F2"});  // set-up, Weibull menu, suite menu
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"LEAVES TO THE SHELL"); }))
+        << t.last_screen();
+    type_lines(t, {"3"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=0"); }))
+        << t.last_screen();
+    const std::u32string jobs =
+        from_utf8("TALVEX: print jobs written to " + printer + ": job-0001.png job-0001.prn");
+    EXPECT_TRUE(contains(t.capture(), jobs)) << t.last_screen();
+}
+
+// The screen shows only the error number; the title names the host reason while the fatal
+// line waits, and the line left on leaving names the missing folder.
+TEST_F(TerminalInTmux, FatalErrorNamesTheMissingFolder) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    support::write_file(dir_ + "/WBL.CNF", "\"NODIR\\\",\"C\",\"LAB\"\r\n");
+    Tmux t;
+    t.start(program_command("LIFEPLOT"), dir_, 200, 30);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"No. WEIBULL PLOTS"); }))
+        << t.last_screen();
+    type_lines(t, {"1", "hours", "0", "10", "3", "n"});
+    t.keys({"F1"});
+    type_lines(t, {"1"});  // one part: the library is read
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"SYSTEM ERROR #  76"); }))
+        << t.last_screen();
+    const std::string reason =
+        "open for writing " + dir_ + "/NODIR/LIBRARY.W: No such file or directory";
+    EXPECT_EQ(t.query("#{pane_title}"), "TALVEX: " + reason);
+    t.literal("x");
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=1"); }))
+        << t.last_screen();
+    EXPECT_TRUE(contains(t.capture(), from_utf8("LIFEPLOT: error 76: " + reason)))
+        << t.last_screen();
+}
+
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
     Tmux t;
     t.start(program_command("terminal_frame", "TERM=dumb"), dir_);

@@ -22,7 +22,7 @@ class HostReport {
   public:
     // `printer` is the printer setting (a folder or "|command"); `jobs` and `failure` are what
     // the previous program of the suite carried over (Settings::jobs, Settings::failure).
-    HostReport(Backend& backend, std::string program, std::string printer, std::string jobs,
+    HostReport(Backend& backend, std::string program, const std::string& printer, std::string jobs,
                std::string failure);
 
     // A print job file ("job-0003.png") was written, or a job was piped to the command.
