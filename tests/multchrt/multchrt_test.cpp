@@ -102,6 +102,43 @@ TEST(MultiChart, KeyThreeSwitchesAllPanelsWithoutReadingTheDisk) {
     EXPECT_EQ(db.run(db.block(1, 4, 3), {"1", "6"}, faults).failure, 57);
 }
 
+// The nine pixels of a point's marker around (x, y) on the 640 x 200 screen.
+bool marker_at(const Snapshot& s, int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (s.pixel(x + dx, y + dy) != 1) return false;
+    return true;
+}
+
+TEST(MultiChart, PointsBeyondALimitAndTheMovingRangeChart) {
+    Database db;
+    auto chars = named_chars(1);
+    chars[0].StoredValues[2] = 0;  // limits from the record: X 0 to 6, R up to 6
+    chars[0].StoredValues[3] = 6;
+    chars[0].StoredValues[4] = 6;
+    std::vector<tvx::SampleRecord> w;
+    for (float v : {3.0f, 3.0f, 3.0f, 3.0f, 1000.0f}) w.push_back(sample({{v}}));
+    db.product(1, chars, 1, w);
+    const RunResult r = db.run(db.block(1, 1, 1), {"6"});
+    ASSERT_EQ(r.waits.size(), 1u);
+    const Snapshot& s = r.waits[0];
+    // Panel 1 spans pixels 16 to 159 for x -0.5 to 26.5; the X chart rows 8 to 79 for y -0.2
+    // to 1.2, the R chart rows 80 to 127.
+    const auto px = [](double x) { return int(std::nearbyint(16 + (x + 0.5) * 143 / 27)); };
+    const auto x_py = [](double y) { return int(std::nearbyint(8 + (1.2 - y) * 71 / 1.4)); };
+    const auto r_py = [](double y) { return int(std::nearbyint(80 + (1.2 - y) * 47 / 1.4)); };
+    for (int j : {1, 2, 3, 4}) EXPECT_TRUE(marker_at(s, px(j), x_py(0.5))) << j;
+    // Far above the UCL, drawn at the fixed height 1.075.
+    EXPECT_TRUE(marker_at(s, px(5), x_py(1.075)));
+    // Moving ranges 0, 0, 0, 997 from x = 2: no marker at x = 1.
+    for (int dx = -1; dx <= 1; ++dx) EXPECT_EQ(s.pixel(px(1) + dx, r_py(0) - 1), 0);
+    EXPECT_TRUE(marker_at(s, px(2), r_py(0)));
+    EXPECT_TRUE(marker_at(s, px(3), r_py(0)));
+    EXPECT_TRUE(marker_at(s, px(4), r_py(0)));
+    EXPECT_TRUE(marker_at(s, px(5), r_py(1.075)));
+    EXPECT_EQ(s.at(19, 3, 13), "POINT OUTSIDE");  // record limits: tested with 5 points
+}
+
 TEST(MultiChart, CapabilityFigures) {
     Database db;
     auto chars = named_chars(2);
