@@ -49,6 +49,7 @@ int kx_man(pc::Machine& machine) {
     if (!record.empty()) write_at(screen, 4, 3, "LAST PLOT: " + record.substr(0, 60));
     write_at(screen, 8, 10, "1) PRINT A SAMPLE PLOT (PLOTPRN)");
     write_at(screen, 9, 10, "2) BACK TO HUB-MAIN");
+    write_at(screen, 10, 10, "3) SHORT-RUN CHARTS (SHORTRUN)");
     write_at(screen, 11, 10, "4) ZONE-TEST-PANEL CHARTS (MULTCHRT)");
     write_at(screen, 12, 10, "CHOICE: ");
     for (;;) {
@@ -61,6 +62,7 @@ int kx_man(pc::Machine& machine) {
         }
         if (key == "4") start_chart(machine);
         if (key == "2" || key == std::string(1, pc::key::esc)) try_start(machine, "HUB-MAIN");
+        if (key == "3") try_start(machine, "SHORTRUN");
     }
 }
 

@@ -20,7 +20,8 @@ namespace siblings {
 
 // HUB-MAIN: the suite menu (quality manager, Weibull menu, leave to the shell).
 int hub_main(pc::Machine& machine);
-// KX-MAN: the quality manager; for now a sample plot for PLOTPRN, or back to HUB-MAIN.
+// KX-MAN: the quality manager; for now a sample plot for PLOTPRN, SHORTRUN, or back to
+// HUB-MAIN.
 int kx_man(pc::Machine& machine);
 // KX-ENT and KX-OPER, the data entry and operator programs, and the database managers
 // CTL-MAN and MVG-MAN (one body, named by the program): each shows the hand-off block it was

@@ -1,0 +1,76 @@
+// The quality database as the screens read it: every file is opened for one screen or one
+// listing line and closed again; a file that does not exist reads as empty and is not created,
+// so that looking at the database never changes it.
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "shortrun.h"
+#include "tvx/bytes.h"
+
+namespace shortrun {
+
+void FileStep(State& state, int step_id, int number, const std::function<void()>& body) {
+    state.trap.step(step_id, [&] {
+        try {
+            body();
+        } catch (const pc::Failure&) {
+            state.machine.disk().close(number);
+            throw;
+        }
+    });
+}
+
+bool OpenExisting(State& state, int number, const std::string& path, int record_length) {
+    pc::Disk& disk = state.machine.disk();
+    try {
+        disk.open_input(number, path);
+    } catch (const pc::Failure& failure) {
+        disk.close(number);
+        if (failure.number() == pc::err::file_not_found) return false;
+        throw;
+    }
+    disk.close(number);
+    disk.open_random(number, path, record_length);
+    return true;
+}
+
+StudyInfo ReadStudy(State& state, int p, int study) {
+    const ProductEntry& entry = state.ProductTable[p];
+    const std::string path = Paths(state).study_file(state.SelectedItems[p], study);
+    const int length = tvx::quality_study_record_length(entry.char_count());
+    StudyInfo info;
+    FileStep(state, step::read_study, study_file_number, [&] {
+        info = StudyInfo{};
+        if (!OpenExisting(state, study_file_number, path, length)) return;
+        pc::RecordFile& file = state.machine.disk().random(study_file_number);
+        info.samples = static_cast<int>(std::min(tvx::sample_count(file), 32767L));
+        if (tvx::study_deleted(file)) {
+            info.date_started = "EMPTY";
+        } else {
+            info.date_started = tvx::get_text(file.read(2), 0, 10);
+            info.attribute = tvx::read_study_header(file).StudyAttribute1;
+        }
+        state.machine.disk().close(study_file_number);
+    });
+    return info;
+}
+
+int StudySampleCount(State& state, int p, int study) {
+    return ReadStudy(state, p, study).samples;
+}
+
+std::vector<tvx::CharacteristicRecord> ReadCharacteristics(State& state, int item, int count) {
+    std::vector<tvx::CharacteristicRecord> records;
+    const std::string path = Paths(state).characteristic_file(item);
+    FileStep(state, step::read_characteristics, char_file_number, [&] {
+        records.assign(static_cast<std::size_t>(count), tvx::CharacteristicRecord{});
+        if (!OpenExisting(state, char_file_number, path, tvx::CharacteristicRecord::length)) return;
+        pc::RecordFile& file = state.machine.disk().random(char_file_number);
+        for (int c = 1; c <= count; ++c)
+            records[static_cast<std::size_t>(c - 1)] = tvx::read_characteristic(file, c);
+        state.machine.disk().close(char_file_number);
+    });
+    return records;
+}
+
+}  // namespace shortrun

@@ -1,0 +1,104 @@
+// Start-up of SHORTRUN (error trap, "SP.DAT", lock keys, volume A, screen mode), its main loop
+// over the selection screens and the reports, and the hand-over to KX-MAN.
+#include "chart.h"
+#include "pc/machine.h"
+#include "shortrun.h"
+#include "tvx/quality_db.h"
+
+namespace shortrun {
+
+State::State(pc::Machine& m)
+    : machine(m), trap(m, ErrorContext, ErrorAction, DisplayType, ColourScheme) {}
+
+namespace {
+
+void read_setup(State& state) {
+    state.ErrorContext = 2;
+    state.trap.step(step::read_setup, [&] {
+        tvx::SetupFile setup = tvx::read_sp_dat(state.machine.disk());
+        state.DataPath = setup.DataPath;
+        state.DisplayType = setup.DisplayType;
+        state.ColourScheme = setup.ColourScheme;
+    });
+    state.ErrorContext = 0;
+}
+
+// A directory that exists already makes the step fail; ErrorContext 1 lets the trap go on.
+void make_dir(State& state, int step_id, const std::string& path) {
+    state.ErrorContext = 1;
+    state.trap.step(step_id, [&] { state.machine.disk().make_dir(path); });
+    state.ErrorContext = 0;
+}
+
+}  // namespace
+
+tvx::QualityPaths Paths(const State& state) {
+    tvx::QualityPaths paths;
+    paths.DataPath = state.DataPath;
+    paths.DatabaseKind = state.DatabaseKind;
+    paths.Volume = state.Volume.empty() ? 'A' : state.Volume[0];
+    return paths;
+}
+
+void PrepareVolume(State& state) {
+    const tvx::QualityPaths paths = Paths(state);
+    make_dir(state, step::make_kind_dir, paths.kind_directory());
+    make_dir(state, step::make_volume_dir, paths.volume_directory());
+    state.trap.step(step::read_volume_label, [&] {
+        state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), 1, paths);
+    });
+}
+
+int run(pc::Machine& machine) {
+    State state(machine);
+    read_setup(state);
+    machine.keyboard().set_locks(pc::LockState{0});
+    state.DatabaseKind = "CTL";
+    if (state.Volume.size() != 1 || state.Volume[0] < 'A' || state.Volume[0] > 'J')
+        state.Volume = "A";
+    PrepareVolume(state);
+    state.CellWidth = state.colour_display() ? 8 : 9;
+    state.CellHeight = state.colour_display() ? 8 : 14;
+    machine.screen().set_mode(state.colour_display() ? pc::Mode::text80 : pc::Mode::herc720);
+    machine.screen().cls();
+    state.ScreenKey = 'F';
+    MainLoop(state);
+    StartManager(state);
+}
+
+void MainLoop(State& state) {
+    while (state.ScreenKey != '<') {
+        SelectProducts(state);
+        if (state.ScreenKey == '?') {
+            if (state.ProductCount > 0) SelectCharacteristics(state);
+            if (state.ScreenKey != '>') state.ScreenKey = 'x';
+        }
+        if (state.ScreenKey == '@' && state.ProductCount > 0) {
+            SelectStudies(state);
+            if (state.StudyExit == '>') state.ScreenKey = '>';
+        }
+        if (state.ScreenKey == '>' && state.ProductCount > 0) ReportSequence(state);
+    }
+}
+
+void ReportSequence(State& state) {
+    PrepareProducts(state);
+    do {
+        AnalysisMenus(state);
+        EnterTargets(state);
+        if (state.TargetMethod > 0) {
+            BuildChartPoints(state);
+            if (state.TargetMethod > 0) {
+                ComputeLimits(state);
+                ShowChart(state);
+            }
+        }
+    } while (state.AnalysisType != 0 || state.TargetMethod != 0);
+}
+
+void StartManager(State& state) {
+    state.trap.step(step::start_manager, [&] { state.machine.start_fresh("KX-MAN"); });
+    throw pc::ProgramExit{1};  // only reached if the trap let the failed start go on
+}
+
+}  // namespace shortrun

@@ -1,0 +1,174 @@
+// SHORTRUN, the short-run chart program: the samples of up to ten products, each with its own
+// targets, brought onto one scale as a Delta, Short Runs or Standardized chart.
+//
+// Flow: start-up reads "SP.DAT" and prepares volume A → the product selection screen, from
+// which the characteristic screen (F5), the study screen (F6) and the reports (F4) are
+// reached → the reports: products completed with a study and a chart letter, the analysis
+// menus, the targets, the chart points and limits, the chart → back to the menus; F2 on the
+// product selection hands over to KX-MAN afresh.
+//
+// All program-wide state lives in `State`. Its tables count from 1 as the screens do: entry 0
+// of every table is unused (the product table clears it with the others).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chart_data.h"
+#include "statistics.h"
+#include "tvx/quality_db.h"
+#include "tvx/trap.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace shortrun {
+
+// Identifiers of the guarded steps (shown where a fatal line would name the failing line).
+namespace step {
+inline constexpr int read_setup = 100;
+inline constexpr int make_kind_dir = 210;
+inline constexpr int make_volume_dir = 220;
+inline constexpr int read_volume_label = 230;
+inline constexpr int open_library = 1010;
+inline constexpr int read_library = 1020;
+inline constexpr int read_characteristics = 1030;
+inline constexpr int read_study = 1510;
+inline constexpr int read_nominals = 1810;
+inline constexpr int start_manager = 9000;
+}  // namespace step
+
+inline constexpr int max_window_samples = 25;
+
+inline constexpr char fill_char = static_cast<char>(254);
+
+// The colour set of a screen: (c1, c2) ordinary text, (c4, c3) frame lines, (c2, c1) the
+// current product.
+struct Colours {
+    int c1 = 15, c2 = 9, c3 = 0, c4 = 10;
+};
+
+struct State {
+    explicit State(pc::Machine& m);
+    pc::Machine& machine;
+
+    // Settings and the current volume.
+    std::string DataPath, DisplayType, ColourScheme;
+    int CellWidth = 8, CellHeight = 8;
+    std::string DatabaseKind = "CTL";
+    std::string Volume;       // one letter, "A" to "J" once prepared
+    std::string VolumeLabel;  // 20
+    std::string ScreenTitle;
+    Colours colours;
+
+    // The error trap and its two numbers: ErrorContext 2 while "SP.DAT" is read, 1 while a
+    // directory is made, else 0; ErrorAction the trap's decision.
+    float ErrorContext = 0;
+    float ErrorAction = 0;
+    tvx::ShortrunTrap trap;
+
+    // Selection.
+    char ScreenKey = 'F';  // "<" F2, ">" F4, "?" F5, "@" F6; "F" empties the selection
+    int ProductCount = 0;
+    std::array<int, max_products + 1> SelectedItems{};
+    ProductEntries ProductTable;
+    std::array<int, max_products + 1> SelectedStudyCounts{};
+    StudyNumberTable StudyNumbers{};
+    char StudyExit = ' ';
+
+    // Reports.
+    TargetTable XdbTable{};
+    TargetTable SpreadTable{};  // Rbar (Delta, Short Runs) or SD (Standardized)
+    int AnalysisType = 0;       // 0 none, 1 Delta, 2 Short Runs, 3 Standardized
+    int TargetMethod = 0;       // 0 leave, 1, 2, 3, 4, 10 (transient), 11, 12
+
+    // Chart.
+    ChartPointTable ChartPoints;
+    ChartState chart;
+
+    bool colour_display() const { return DisplayType == "C"; }
+    bool mvg() const { return DatabaseKind == "MVG"; }
+};
+
+// The program body for pc::run.
+int run(pc::Machine& machine);
+
+// ---- start and volume ---------------------------------------------------------------------
+// The database paths of the current kind and volume.
+tvx::QualityPaths Paths(const State& state);
+// Makes the kind and volume directories (an existing one is no failure) and reads VolumeLabel.
+void PrepareVolume(State& state);
+// The main loop over the selection screens and the reports; returns when F2 leaves.
+void MainLoop(State& state);
+void ReportSequence(State& state);
+[[noreturn]] void StartManager(State& state);
+
+// ---- screen frame and shared routines -------------------------------------------------------
+void print_at(State& state, int row, int col, std::string_view text);
+void blank_at(State& state, int row, int col, int width);
+void SetScreenColours(State& state);
+void DrawFrame(State& state);
+void RestoreColours(State& state);
+void DrawStudiesBand(State& state);
+void NextProduct(char& first_flag, int& current, char& last_flag, int count);
+void ShowCurrentProduct(State& state, int current);
+// Asks "Are You Sure Y/N? "; an N answer turns `key` into a blank.
+void ConfirmYesNo(State& state, char& key);
+// EditField with the program's display type; returns LastKey.
+std::string Edit(State& state, int row, int col, std::string& text, int width,
+                 std::string_view exit_keys, std::string_view field_type);
+// A whole number typed into a numeric field: rounded, halves to even; 0 for a text that is no
+// number or lies outside the 16-bit range.
+int entered_number(const std::string& text);
+// The extended key's second byte, or 0 for Enter / Esc.
+char scan_of(const std::string& last_key);
+
+// ---- screens --------------------------------------------------------------------------------
+void SelectProducts(State& state);
+void SelectStudies(State& state);
+void SelectCharacteristics(State& state);
+void PrepareProducts(State& state);
+void AnalysisMenus(State& state);
+void ClearTargets(State& state);
+void EnterTargets(State& state);
+
+// ---- database access of the screens --------------------------------------------------------
+inline constexpr int library_file_number = 1;
+inline constexpr int char_file_number = 2;
+inline constexpr int study_file_number = 3;
+
+// Runs `body` as the guarded step `step_id`; file `number` is closed when the step fails, so
+// that the repeated step can open it again.
+void FileStep(State& state, int step_id, int number, const std::function<void()>& body);
+// Opens an existing random file as `number`; false, with nothing opened or created, when the
+// file does not exist.
+bool OpenExisting(State& state, int number, const std::string& path, int record_length);
+
+struct StudyInfo {
+    int samples = 0;
+    std::string date_started;  // date of sample 1, or "EMPTY" for a deleted study
+    std::string attribute;     // StudyAttribute1 (blank for a deleted study)
+};
+// Study `study` of product entry `p` (all zero and blank when the study file does not exist).
+StudyInfo ReadStudy(State& state, int p, int study);
+int StudySampleCount(State& state, int p, int study);
+// Records 1..count of the characteristic file of `item` (defaults when the file is missing).
+std::vector<tvx::CharacteristicRecord> ReadCharacteristics(State& state, int item, int count);
+
+// ---- factors --------------------------------------------------------------------------------
+// d2* by the number of raw readings g and the sample size n (n 1 takes d2(2) = 1.128, the
+// moving range of two readings).
+float D2Star(int g, int n);
+// The text followed by fill characters up to `width`.
+std::string PadField(const std::string& text, int width);
+// Mean and corrected spread of raw readings: Rbar for type 2, SD for type 3.
+struct RawResult {
+    float mean = 0, spread = 0;
+};
+RawResult RawDataTargets(const std::vector<float>& readings, int analysis_type, int sample_size);
+
+}  // namespace shortrun
