@@ -44,8 +44,8 @@ void PrepareVolume(State& state) {
     const tvx::QualityPaths paths = Paths(state);
     make_dir(state, step::make_kind_dir, paths.kind_directory());
     make_dir(state, step::make_volume_dir, paths.volume_directory());
-    state.trap.step(step::read_volume_label, [&] {
-        state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), 1, paths);
+    FileStep(state, step::read_volume_label, label_file_number, [&] {
+        state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), label_file_number, paths);
     });
 }
 

@@ -140,6 +140,7 @@ void EnterTargets(State& state);
 inline constexpr int library_file_number = 1;
 inline constexpr int char_file_number = 2;
 inline constexpr int study_file_number = 3;
+inline constexpr int label_file_number = 4;
 
 // Runs `body` as the guarded step `step_id`; file `number` is closed when the step fails, so
 // that the repeated step can open it again.

@@ -22,7 +22,9 @@ struct StudyScreen {
 };
 
 void show_list_page(State& state, StudyScreen& w) {
-    if (w.study_total > w.last_listed) {
+    // The first page is blanked also when there is nothing to list, so that a product
+    // without studies does not show the studies of the product before it.
+    if (w.study_total > w.last_listed || w.last_listed == 0) {
         for (int row = 4; row <= 13; ++row) blank_at(state, row, 6, 38);
         blank_at(state, 19, 49, 25);
         w.page_line = 0;

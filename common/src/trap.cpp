@@ -200,10 +200,9 @@ Decision ShortrunTrap::decide(const pc::Failure& failure, int) {
     action_ = static_cast<float>(decision);
     if (decision == 0) return Decision::repeat;
     if (decision == 2) return Decision::go_on;
-    const bool fatal_line = !shortrun_recoverable(failure.number());
     machine_.disk().close_all();
     machine_.screen().cls();
-    throw pc::ProgramExit{fatal_line ? 1 : 0};
+    throw pc::ProgramExit{fatal_shown_ ? 1 : 0};
 }
 
 int ShortrunTrap::error_screen(int number) {
@@ -214,6 +213,7 @@ int ShortrunTrap::error_screen(int number) {
         screen.locate(25, 3);
         screen.print(shortrun_error_line(number, false));
         WaitKey(machine_);
+        fatal_shown_ = true;
         return -1;
     }
     const bool colour = display_type_ == "C";

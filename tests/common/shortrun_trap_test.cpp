@@ -26,15 +26,17 @@ struct FlakyStep {
 struct Trap {
     explicit Trap(std::vector<std::string> keys, std::string display = "C",
                   std::string scheme = "C")
-        : m(std::move(keys)), display_type(std::move(display)), colour_scheme(std::move(scheme)),
+        : m(std::move(keys)),
+          display_type(std::move(display)),
+          colour_scheme(std::move(scheme)),
           trap(*m.machine, context, action, display_type, colour_scheme) {}
     FakeMachine m;
     float context = 0, action = 0;
     std::string display_type, colour_scheme;
     tvx::ShortrunTrap trap;
-    // Row 25 from column 3 at the last key wait, without trailing blanks.
+    // Row 25 from column 3 at the first key wait, without trailing blanks.
     std::string line() const {
-        std::string row = m.backend->row25_at_waits.back().substr(2);
+        std::string row = m.backend->row25_at_waits.front().substr(2);
         return row.substr(0, row.find_last_not_of(' ') + 1);
     }
 };
@@ -137,7 +139,9 @@ TEST(ShortrunTrap, SetupFileMessageThenTheRetryKnowsNoSetupFile) {
     ASSERT_EQ(t.m.backend->row25_at_waits.size(), 2u);
     EXPECT_EQ(t.m.backend->row25_at_waits[0].substr(2, 53),
               "Set up file not found or invalid.   <esc> Quit to DOS");
-    EXPECT_EQ(t.line(), "System error 62 occured,    <esc> Quit to DOS");
+    // The second line is written over the frame line that F10 drew.
+    EXPECT_EQ(t.m.backend->row25_at_waits[1].substr(0, 48),
+              "  System error 62 occured,    <esc> Quit to DOS\xCA");
     // Without a colour display nothing is coloured.
     EXPECT_EQ(t.m.screen().foreground(), 7);
 }

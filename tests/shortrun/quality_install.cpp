@@ -28,7 +28,8 @@ std::string study_bytes(const Product& p, const Study& s) {
             tvx::CharacteristicBlock block;
             block.Flag = 'T';
             for (int j = 0; j < p.sample_size && j < tvx::max_sample_size; ++j)
-                block.Measurement[static_cast<std::size_t>(j)] = 10.0f + 0.1f * static_cast<float>(j);
+                block.Measurement[static_cast<std::size_t>(j)] =
+                    10.0f + 0.1f * static_cast<float>(j);
             sample.blocks.push_back(block);
         }
         bytes += text_of(tvx::encode_sample(sample, chars, p.sample_size));
@@ -46,8 +47,8 @@ Product product(const std::string& text, const std::string& id, int chars, int s
     for (int c = 1; c <= chars; ++c)
         p.chars.push_back({"CH" + std::to_string(c) + " DIAMETER", 10.0f + static_cast<float>(c)});
     for (int s = 1; s <= studies; ++s)
-        p.studies.push_back({samples, "03-1" + std::to_string(s % 10) + "-2025",
-                             "OP-" + std::to_string(s)});
+        p.studies.push_back(
+            {samples, "03-1" + std::to_string(s % 10) + "-2025", "OP-" + std::to_string(s)});
     return p;
 }
 
@@ -77,11 +78,11 @@ void Install::write_library(const std::vector<Product>& products, const std::str
         rec.ProductText = p.text;
         rec.IdentificationText = p.id;
         rec.StudyLabel1 = p.study_label;
-        rec.CharCount = p.stored_char_count >= 0 ? p.stored_char_count
-                                                 : static_cast<int>(p.chars.size());
+        rec.CharCount =
+            p.stored_char_count >= 0 ? p.stored_char_count : static_cast<int>(p.chars.size());
         rec.SampleSize = p.sample_size;
-        rec.StudyCount = p.stored_study_count >= 0 ? p.stored_study_count
-                                                   : static_cast<int>(p.studies.size());
+        rec.StudyCount =
+            p.stored_study_count >= 0 ? p.stored_study_count : static_cast<int>(p.studies.size());
         library += text_of(tvx::encode_library_record(rec));
         const std::string prefix =
             base + "/" + std::string(1, volume) + "/" + kind + "-" + std::to_string(item);

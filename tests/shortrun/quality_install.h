@@ -32,7 +32,7 @@ struct Product {
     std::vector<Study> studies;
     bool deleted = false;
     std::string study_label = "OPERATOR";
-    int stored_char_count = -1;  // -1: chars.size()
+    int stored_char_count = -1;   // -1: chars.size()
     int stored_study_count = -1;  // -1: studies.size()
 };
 

@@ -213,17 +213,16 @@ TEST(Factors, D2StarByReadingsAndSampleSize) {
     const struct {
         int g, n;
         float d2;
-    } cases[] = {{2, 2, 1.20f},  {9, 6, 2.70f},  {10, 3, 1.74f},  {14, 4, 2.12f},
-                 {15, 5, 2.37f}, {24, 2, 1.14f}, {25, 6, 2.56f},  {29, 3, 1.71f},
+    } cases[] = {{2, 2, 1.20f},   {9, 6, 2.70f},   {10, 3, 1.74f}, {14, 4, 2.12f},
+                 {15, 5, 2.37f},  {24, 2, 1.14f},  {25, 6, 2.56f}, {29, 3, 1.71f},
                  {30, 2, 1.128f}, {30, 6, 2.534f}, {4, 1, 1.128f}, {30, 1, 1.128f}};
     for (const auto& c : cases) EXPECT_EQ(shortrun::D2Star(c.g, c.n), c.d2) << c.g << " " << c.n;
 }
 
 TEST(Factors, C4ByCount) {
-    const std::pair<int, float> cases[] = {{2, 0.94f},     {5, 0.94f},     {6, 0.9727f},
-                                           {10, 0.9727f},  {11, 0.9754f},  {19, 0.9862f},
-                                           {20, 0.9892f},  {29, 0.9915f},  {34, 0.9927f},
-                                           {49, 0.9949f},  {74, 0.9965f},  {75, 0.9975f}};
+    const std::pair<int, float> cases[] = {
+        {2, 0.94f},    {5, 0.94f},    {6, 0.9727f},  {10, 0.9727f}, {11, 0.9754f}, {19, 0.9862f},
+        {20, 0.9892f}, {29, 0.9915f}, {34, 0.9927f}, {49, 0.9949f}, {74, 0.9965f}, {75, 0.9975f}};
     for (const auto& [count, c4] : cases) EXPECT_EQ(shortrun::C4(count), c4) << count;
 }
 

@@ -127,6 +127,7 @@ class ShortrunTrap : public ErrorTrap {
     float& action_;
     const std::string& display_type_;
     const std::string& colour_scheme_;
+    bool fatal_shown_ = false;  // the system error line ends the program with status 1
 };
 
 // SHORTRUN's error line from column 3 of row 25: the set-up message when `setup_file`, then
