@@ -67,7 +67,9 @@ TEST_P(ShortrunGolden, MatchesItsGolden) {
     install.write_library(c.library());
     const support::RunResult r = install.run(keys_of(c.name));
     EXPECT_EQ(r.status, 3) << r.err;  // every script ends at a key wait
-    support::expect_golden(std::string("shortrun/") + c.name + ".golden", r.transcript);
+    // What the program handed over to is not this program's screen.
+    const std::string own = r.transcript.substr(0, r.transcript.find("--- start program=KX-MAN"));
+    support::expect_golden(std::string("shortrun/") + c.name + ".golden", own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShortrunGolden,
