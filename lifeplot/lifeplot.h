@@ -20,6 +20,7 @@ namespace lifeplot {
 // The guarded steps; the identifier is printed where the fatal line shows the source line.
 enum class Step {
     read_config = 1020,
+    roll_back = 1030,
     start_menu = 1300,
     open_library = 2040,
     read_library = 2050,

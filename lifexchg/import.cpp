@@ -124,8 +124,7 @@ void dif_transfer(State& s, const std::string& name) {
                       tvx::printed(s.values.TestValue[static_cast<std::size_t>(k - 1)]));
     }
     if (s.TransferStatus == 0) {
-        WriteStudyValues(s);
-        UpdateStudySize(s);
+        StoreImport(s);
         clear_status(s);
     }
     s.machine.disk().close_all();
@@ -185,8 +184,7 @@ void delimited_transfer(State& s, const std::string& name, int n) {
     if (s.TransferStatus == 0) {
         while (next_line(source, s.fields, line)) ++s.left_out;
         s.left_out_flag = s.left_out > 0;
-        WriteStudyValues(s);
-        UpdateStudySize(s);
+        StoreImport(s);
         clear_status(s);
     }
     s.machine.disk().close_all();

@@ -4,14 +4,17 @@
 // menu; F2 at the part prompt starts LIFEMENU afresh.
 //
 // An import collects the new values in memory and writes the study (value pages, then the
-// count in record 2, then the size in the library) only when it ended without fault.
+// count in record 2) and its size in the library only when it ended without fault, all
+// together through the database's journal.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "transfer_text.h"
 #include "tvx/frame.h"
+#include "tvx/journal.h"
 #include "tvx/trap.h"
 #include "tvx/weibull_db.h"
 
@@ -28,6 +31,7 @@ inline constexpr const char* menu_program = "LIFEMENU";
 enum class Step {
     read_config = 101,
     start_menu = 102,
+    roll_back = 103,    // a journal an import left half-way
     test_source = 301,  // the existence test of a file to import
     test_target = 302,  // the existence test of a file to export to
     load_source = 401,
@@ -35,9 +39,8 @@ enum class Step {
     read_study_header = 601,
     read_study_page = 602,
     open_study = 611,
-    write_study_page = 612,
-    write_study_header = 613,
-    write_study_size = 621,
+    store_import = 613,  // the study and the library, together
+    read_study_size = 621,
     open_export = 701,
     write_export = 703,
 };
@@ -79,8 +82,11 @@ void ExchangeMenu(State& s);
 bool ChooseTransferFile(State& s, int choice, std::string& name);
 
 void ReadStudyValues(State& s);
-void WriteStudyValues(State& s);
-void UpdateStudySize(State& s);
+// The records an import writes: the study's pages and record 2, and the library record with
+// the study's size (none when the study has no entry there). StoreImport writes them together.
+std::vector<tvx::RecordWrite> WriteStudyValues(State& s);
+std::optional<tvx::RecordWrite> UpdateStudySize(State& s);
+void StoreImport(State& s);
 // Values of the selected study in memory.
 int value_count(const State& s);
 

@@ -4,6 +4,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/journal.h"
 #include "tvx/print_at.h"
 #include "tvx/wbl_cnf.h"
 
@@ -41,6 +42,8 @@ int run(pc::Machine& machine) {
     State s(machine);
     normal_colours(s);
     s.trap.step(Step::read_config, [&] { s.DataPath = tvx::read_wbl_cnf(machine).DataPath; });
+    // An import that was stopped half-way is undone before the library is read.
+    s.trap.step(Step::roll_back, [&] { tvx::roll_back(machine.disk(), s.DataPath); });
     for (;;) {
         s.ExchangePrompt = 20;
         ExchangeFrame(s);

@@ -1,10 +1,13 @@
 // Reading and writing a study's test values (current layout) and its size in the library, over
-// the shared study file codecs. Every record is its own trapped step, so F10 after a device
-// failure repeats just that record.
+// the shared study file codecs. Every record read is its own trapped step, so F10 after a device
+// failure repeats just that record; an import's writes to the study and the library are one
+// step through the journal, so they land together or not at all, and F10 repeats them all.
 #include <algorithm>
+#include <optional>
 
 #include "lifexchg.h"
 #include "pc/machine.h"
+#include "tvx/journal.h"
 #include "tvx/weibull_db.h"
 
 namespace lifexchg {
@@ -43,36 +46,47 @@ void ReadStudyValues(State& s) {
     disk.close(1);
 }
 
-// The value pages first, then the count in record 2: a write that stops half-way leaves the
-// old count, which names only values that were already there.
-void WriteStudyValues(State& s) {
+// The records of the study for the values in memory: the value pages, then record 2. Slots
+// behind the count keep what the pages hold on disk now.
+std::vector<tvx::RecordWrite> WriteStudyValues(State& s) {
     pc::Disk& disk = s.machine.disk();
     s.trap.step(Step::open_study, [&] {
         disk.close(1);
         disk.open_random(1, s.study_file, tvx::study_record_length);
     });
-    // Slots behind the count keep what the pages hold on disk now.
     tvx::StudyValues out = s.values;
     out.pages = read_pages(s, tvx::page_count(value_count(s)));
-    tvx::StudyRecords records = tvx::encode_study(out, layout);
-    for (std::size_t m = 0; m < records.pages.size(); ++m)
-        s.trap.step(Step::write_study_page,
-                    [&] { disk.random(1).write(static_cast<long>(m) + 3, records.pages[m]); });
-    s.trap.step(Step::write_study_header, [&] { disk.random(1).write(2, records.record2); });
     disk.close(1);
+    tvx::StudyRecords records = tvx::encode_study(out, layout);
+    const std::string name = tvx::study_file_name("", s.part, s.study);
+    std::vector<tvx::RecordWrite> writes;
+    for (std::size_t m = 0; m < records.pages.size(); ++m)
+        writes.push_back(
+            {name, tvx::study_record_length, static_cast<long>(m) + 3, records.pages[m]});
+    writes.push_back({name, tvx::study_record_length, 2, records.record2});
+    return writes;
 }
 
-void UpdateStudySize(State& s) {
+// The library record of the part with the study's new size.
+std::optional<tvx::RecordWrite> UpdateStudySize(State& s) {
     pc::Disk& disk = s.machine.disk();
-    s.trap.step(Step::write_study_size, [&] {
+    tvx::Bytes record;
+    s.trap.step(Step::read_study_size, [&] {
         disk.close(3);
-        pc::RecordFile& library =
-            disk.open_random(3, tvx::library_file_name(s.DataPath), tvx::library_record_length);
-        tvx::Bytes record = library.read(s.part + 1);
-        if (tvx::set_study_size(record, layout, s.study, value_count(s)))
-            library.write(s.part + 1, record);
+        record = disk.open_random(3, tvx::library_file_name(s.DataPath), tvx::library_record_length)
+                     .read(s.part + 1);
     });
     disk.close(3);
+    if (!tvx::set_study_size(record, layout, s.study, value_count(s))) return std::nullopt;
+    return tvx::RecordWrite{tvx::library_file_name(""), tvx::library_record_length, s.part + 1,
+                            record};
+}
+
+void StoreImport(State& s) {
+    std::vector<tvx::RecordWrite> writes = WriteStudyValues(s);
+    if (std::optional<tvx::RecordWrite> library = UpdateStudySize(s)) writes.push_back(*library);
+    s.trap.step(Step::store_import,
+                [&] { tvx::write_together(s.machine.disk(), s.DataPath, writes); });
 }
 
 }  // namespace lifexchg

@@ -9,15 +9,6 @@ namespace {
 
 constexpr int config_file_number = 1;
 const char* const config_file = "WBL.CNF";
-const char* const config_scratch_file = "WBL.$$$";
-
-void discard_scratch(pc::Disk& disk) {
-    try {
-        disk.remove(config_scratch_file);
-    } catch (const pc::Failure&) {
-        // Nothing was left to remove; the failure that brought us here is the one to report.
-    }
-}
 
 }  // namespace
 
@@ -51,18 +42,17 @@ std::string wbl_cnf_line(const WeibullConfig& config) {
 void write_wbl_cnf(pc::Machine& machine, const WeibullConfig& config) {
     pc::Disk& disk = machine.disk();
     disk.close_all();
-    // The new file is written beside the old one and then put in its place, so a failure
-    // half-way (a full disk) never leaves the reliability programs without their settings.
-    pc::TextOutput& output = disk.open_output(config_file_number, config_scratch_file);
+    // The new file is written beside the old one, under a name of its own that nothing else
+    // can hold or point to, and then put in its place: a failure half-way (a full disk) never
+    // leaves the reliability programs without their settings.
+    pc::TextOutput& output = disk.open_scratch(config_file_number, config_file);
     try {
         output.write_line(wbl_cnf_line(config));
     } catch (...) {
-        disk.close(config_file_number);
-        discard_scratch(disk);
+        disk.discard_scratch(config_file_number);
         throw;
     }
-    disk.close(config_file_number);
-    disk.rename(config_scratch_file, config_file);
+    disk.put_in_place(config_file_number);
 }
 
 // Any DisplayType other than "C" is drawn for the monochrome high-resolution adapter, as "H",

@@ -83,6 +83,40 @@ bool write_fully(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     return true;
 }
 
+void sync_descriptor(int fd, const std::string& host_path) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A file system that cannot sync (a pipe, some special ones) has nothing to wait for.
+        if (errno == EINVAL || errno == EROFS) return;
+        fail_from_errno(Operation::write, host_path);
+    }
+}
+
+std::string folder_of(const std::string& host_path) {
+    auto slash = host_path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
+// Syncs the folder that holds `host_path`, so that a rename or removal in it lasts.
+void sync_descriptor_of_folder(const std::string& host_path) {
+    std::string folder = folder_of(host_path);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail_from_errno(Operation::write, folder);
+    try {
+        sync_descriptor(fd, folder);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+[[noreturn]] void not_open(int number, const char* kind) {
+    throw Failure(err::bad_file_mode,
+                  "file " + std::to_string(number) + " is not open for " + kind);
+}
+
 void check_number(int number) {
     if (number < 1 || number > max_file_number)
         throw Failure(err::bad_file_number, "bad file number " + std::to_string(number));
@@ -174,6 +208,22 @@ std::vector<std::uint8_t> RecordFile::read(long record) {
         done += static_cast<std::size_t>(n);
     }
     return bytes;
+}
+
+std::int64_t RecordFile::size_bytes() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail_from_errno(Operation::read, host_path_);
+    return st.st_size;
+}
+
+void RecordFile::cut_to(std::int64_t bytes) {
+    if (bytes < 0 || bytes >= size_bytes()) return;
+    if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
+        fail_from_errno(Operation::write, host_path_);
+}
+
+void RecordFile::sync() {
+    sync_descriptor(fd_, host_path_);
 }
 
 void RecordFile::write(long record, std::span<const std::uint8_t> bytes) {
@@ -291,6 +341,10 @@ void TextOutput::write_line(std::string_view text) {
     write(line);
 }
 
+void TextOutput::sync() {
+    sync_descriptor(fd_, host_path_);
+}
+
 void TextOutput::write(std::string_view text) {
     faults_.count(FaultOp::write);
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
@@ -304,6 +358,7 @@ struct Disk::Slot {
     std::unique_ptr<RecordFile> random;
     std::unique_ptr<TextInput> input;
     std::unique_ptr<TextOutput> output;
+    std::string scratch_target;  // host path a scratch file is to replace
     bool open() const { return random || input || output; }
 };
 
@@ -389,8 +444,91 @@ TextOutput& Disk::open_append(int number, const std::string& dos_path) {
     return *s.output;
 }
 
+namespace {
+
+// The mode a file written in place of `target` gets: the target's own, or that of a new file.
+mode_t replacing_mode(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+TextOutput& Disk::open_scratch(int number, const std::string& dos_path) {
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string target = resolve_path(dos_path, settings_);
+    std::string name = target + ".XXXXXX";
+    // mkostemp creates the name exclusively: a link or file planted there is never opened.
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) fail_from_errno(Operation::open_write, target);
+    ::fchmod(fd, replacing_mode(target));
+    s.output = std::make_unique<TextOutput>(fd, name, faults_);
+    s.scratch_target = target;
+    return *s.output;
+}
+
+void Disk::put_in_place(int number) {
+    Slot& s = slot(number);
+    if (!s.output || s.scratch_target.empty()) not_open(number, "a scratch file");
+    std::string scratch = s.output->host_path();
+    std::string target = s.scratch_target;
+    try {
+        s.output->sync();
+    } catch (const Failure&) {
+        discard_scratch(number);
+        throw;
+    }
+    s.output.reset();
+    s.scratch_target.clear();
+    if (::rename(scratch.c_str(), target.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(scratch.c_str());
+        errno = saved;
+        fail_from_errno(Operation::write, target);
+    }
+    sync_descriptor_of_folder(target);
+}
+
+void Disk::discard_scratch(int number) {
+    Slot& s = slot(number);
+    if (s.output && !s.scratch_target.empty()) {
+        std::string scratch = s.output->host_path();
+        s.output.reset();
+        ::unlink(scratch.c_str());
+    }
+    close(number);
+}
+
+void Disk::remove_stale_scratch(const std::string& dos_path) {
+    std::string target = resolve_path(dos_path, settings_);
+    std::string folder = folder_of(target);
+    std::string prefix = target.substr(target.rfind('/') + 1) + ".";
+    auto scratch_name = [&](std::string_view name) {
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+            return false;
+        for (char c : name.substr(prefix.size()))
+            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        return true;
+    };
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = ::readdir(d)) {
+        if (!scratch_name(e->d_name)) continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(d);
+}
+
 void Disk::close(int number) {
     Slot& s = slot(number);
+    if (s.output && !s.scratch_target.empty()) return discard_scratch(number);
     s.random.reset();
     s.input.reset();
     s.output.reset();
@@ -399,15 +537,6 @@ void Disk::close(int number) {
 void Disk::close_all() {
     for (int n = 1; n <= max_file_number; ++n) close(n);
 }
-
-namespace {
-
-[[noreturn]] void not_open(int number, const char* kind) {
-    throw Failure(err::bad_file_mode,
-                  "file " + std::to_string(number) + " is not open for " + kind);
-}
-
-}  // namespace
 
 RecordFile& Disk::random(int number) {
     Slot& s = slot(number);
@@ -451,6 +580,15 @@ void Disk::remove_dir(const std::string& dos_path) {
     std::string path = resolve_path(dos_path, settings_);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     if (::rmdir(path.c_str()) != 0) fail_from_errno(Operation::remove_dir, path);
+}
+
+bool Disk::file_exists(const std::string& dos_path) const {
+    struct stat st {};
+    return ::lstat(resolve_path(dos_path, settings_).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void Disk::sync_folder(const std::string& dos_path) const {
+    sync_descriptor_of_folder(resolve_path(dos_path, settings_));
 }
 
 void Disk::adopt_random(int number, int fd, int record_length, const std::string& host_path) {

@@ -1,5 +1,9 @@
-// Injected failures: "OPERATION=NUMBER[@N]" entries, comma-separated.
+// Injected failures: "OPERATION=NUMBER[@N]" entries, comma-separated; NUMBER "kill" ends the
+// process at once with SIGKILL instead.
 #include "pc/faults.h"
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <stdexcept>
@@ -9,6 +13,8 @@
 
 namespace pc {
 namespace {
+
+constexpr int kill_number = -1;
 
 constexpr std::array<std::string_view, fault_op_count> op_names = {
     "open", "read", "write", "mkdir", "rmdir", "delete", "print", "exec", "command"};
@@ -48,7 +54,10 @@ Faults Faults::parse(const std::string& spec) {
         if (op == op_names.size()) bad_entry(entry, "unknown operation");
         auto at = value.find('@');
         long number = 0, nth = 0;
-        if (!parse_positive(value.substr(0, at), number, 255)) bad_entry(entry, "bad error number");
+        if (value.substr(0, at) == "kill")
+            number = kill_number;
+        else if (!parse_positive(value.substr(0, at), number, 255))
+            bad_entry(entry, "bad error number");
         if (at != std::string_view::npos && !parse_positive(value.substr(at + 1), nth, 1L << 40))
             bad_entry(entry, "bad count after @");
         faults.rules_.push_back({static_cast<FaultOp>(op), static_cast<int>(number), nth});
@@ -60,6 +69,8 @@ void Faults::count(FaultOp op) {
     long n = ++counts_[static_cast<std::size_t>(op)];
     for (const Rule& rule : rules_) {
         if (rule.op != op || (rule.nth != 0 && rule.nth != n)) continue;
+        // As a power cut or kill -9 would: nothing more happens, nothing is cleaned up.
+        if (rule.number == kill_number) ::kill(::getpid(), SIGKILL);
         throw Failure(rule.number, "injected failure of " +
                                        std::string(op_names[static_cast<std::size_t>(op)]) + " #" +
                                        std::to_string(n));

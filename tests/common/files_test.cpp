@@ -229,6 +229,27 @@ TEST_F(ConfigFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
+// A link planted where the old scratch name was, or where the new file is to go, is never
+// written through: the file it points to keeps its bytes and WBL.CNF becomes an ordinary file.
+TEST_F(ConfigFile, PlantedLinksAreNeverWrittenThrough) {
+    write("victim", "KEEP");
+    fs::create_symlink("victim", "WBL.$$$");
+    fs::create_symlink("victim", "WBL.CNF");
+    FakeMachine m({});
+    tvx::write_wbl_cnf(*m.machine, {"D:\\", "C", "HEAD"});
+    EXPECT_EQ(file("victim"), "KEEP");
+    EXPECT_FALSE(fs::is_symlink("WBL.CNF"));
+    EXPECT_EQ(file("WBL.CNF"), "\"D:\\\",\"C\",\"HEAD\"\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+TEST_F(ConfigFile, AFailedRenameLeavesNoScratchFile) {
+    fs::create_directory("WBL.CNF");
+    FakeMachine m({});
+    EXPECT_NE(number_of([&] { tvx::write_wbl_cnf(*m.machine, {"D:\\", "C", "HEAD"}); }), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+}
+
 TEST(ConfigScreen, DisplayTypesPrepareTheScreen) {
     FakeMachine m({});
     tvx::prepare_screen(*m.machine, tvx::decode_display("C"));

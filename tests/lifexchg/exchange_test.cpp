@@ -553,15 +553,18 @@ namespace {
 
 const std::string five_rows = "\"C\",1\r\n\"C\",2\r\n\"C\",3\r\n\"C\",4\r\n\"C\",5\r\n";
 
-// Writes of an import of five values behind three: page 1, record 2, then the library record.
-TEST(WriteFailure, AFatalFailureHalfWayLeavesStudyAndLibraryConsistent) {
+// Writes of an import of five values behind three: the journal's seven lines, then the page,
+// record 2 and the library record. A failure at any of them leaves the study and the library
+// as they were.
+TEST(WriteFailure, AFatalFailureHalfWayLeavesStudyAndLibraryAsTheyWere) {
     struct Case {
         int failing_write;
         int values_after, library_after;
     } cases[] = {
-        {1, 3, 3},  // the page: nothing changed
-        {2, 3, 3},  // record 2: the new values lie behind the old count, unseen
-        {3, 8, 3},  // the library: the study is complete, the library still names the old size
+        {1, 3, 3},   // the journal
+        {8, 3, 3},   // the page
+        {9, 3, 3},   // record 2
+        {10, 3, 3},  // the library
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing_write);

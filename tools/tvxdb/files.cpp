@@ -1,24 +1,169 @@
 #include "files.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <system_error>
+
+#include "pc/disk.h"
+#include "pc/error.h"
+#include "pc/faults.h"
+#include "pc/settings.h"
 
 namespace tvxdb {
 
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+[[noreturn]] void unreadable(const fs::path& path, int errno_value) {
+    throw Refused("cannot read " + path.string() + ": " + std::strerror(errno_value));
+}
+
+// A descriptor for reading, or -1 when there is no such file. Opening does not wait on a pipe.
+int open_for_reading(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return -1;
+        unreadable(path, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Refused("cannot read " + path.string() + ": not an ordinary file");
+    }
+    return fd;
+}
+
+// Appends up to `length` bytes from `offset`; fewer only at the end of the file.
+void read_at(int fd, const fs::path& path, off_t offset, std::size_t length, std::string& out) {
+    std::size_t done = 0;
+    char buf[65536];
+    while (done < length) {
+        std::size_t want = std::min(length - done, sizeof buf);
+        ssize_t n = ::pread(fd, buf, want, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) unreadable(path, errno);
+        if (n == 0) return;
+        out.append(buf, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
 std::string read_whole(const fs::path& path) {
     std::string out;
-    if (!read_if_exists(path, out)) throw Refused("cannot read " + path.string());
+    if (!read_if_exists(path, out)) unreadable(path, ENOENT);
     return out;
 }
 
 bool read_if_exists(const fs::path& path, std::string& out) {
+    Descriptor file{open_for_reading(path)};
+    if (file.fd < 0) return false;
+    out.clear();
+    read_at(file.fd, path, 0, static_cast<std::size_t>(-1), out);
+    return true;
+}
+
+long record_count(const fs::path& path, int record_length) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    const auto size = fs::file_size(path, ec);
+    return ec || record_length <= 0
+               ? 0
+               : static_cast<long>(size / static_cast<std::uintmax_t>(record_length));
+}
+
+std::vector<Bytes> read_records(const fs::path& path, int record_length, std::size_t first,
+                                std::size_t count) {
+    std::vector<Bytes> records;
+    Descriptor file{open_for_reading(path)};
+    if (file.fd < 0 || record_length <= 0) return records;
+    const std::size_t length = static_cast<std::size_t>(record_length);
+    for (std::size_t k = first; k < first + count; ++k) {
+        std::string bytes;
+        read_at(file.fd, path, static_cast<off_t>(k * length), length, bytes);
+        if (bytes.size() < length) break;
+        records.emplace_back(bytes.begin(), bytes.end());
+    }
+    return records;
+}
+
+namespace {
+
+// The platform's disk, as the programs have it, for the writes that must land together.
+struct ToolDisk {
+    pc::Settings settings = settings_of_environment();
+    pc::Faults faults = pc::Faults::parse(settings.faults);
+    pc::Disk disk{settings, faults};
+    static pc::Settings settings_of_environment() {
+        pc::Settings s;
+        if (const char* faults = std::getenv("TALVEX_FAULTS")) s.faults = faults;
+        return s;
+    }
+};
+
+std::string folder_prefix(const fs::path& folder) {
+    std::string prefix = folder.string();
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    return prefix;
+}
+
+std::string names_of(const std::vector<tvx::RecordWrite>& writes) {
+    std::string names;
+    for (const tvx::RecordWrite& w : writes)
+        if (names.find(w.file) == std::string::npos)
+            names += (names.empty() ? "" : " and ") + w.file;
+    return names;
+}
+
+}  // namespace
+
+void write_records_together(const fs::path& folder, const std::vector<tvx::RecordWrite>& writes) {
+    ToolDisk tool;
+    const std::string prefix = folder_prefix(folder);
+    try {
+        tvx::write_together(tool.disk, prefix, writes);
+    } catch (const pc::Failure& f) {
+        const std::string journal = tvx::journal_file_name(prefix);
+        const std::string why = "cannot write " + names_of(writes) + " in " +
+                                (prefix.empty() ? "." : prefix) + " (error " +
+                                std::to_string(f.number()) + ": " + f.what() + ")";
+        if (tool.disk.file_exists(journal))
+            throw Refused(why + "; the old records are kept in " + journal +
+                          ", and the next tvxdb, LIFEPLOT or LIFEXCHG that opens the database "
+                          "puts them back");
+        throw Refused(why + "; nothing was changed");
+    }
+}
+
+void roll_back_folder(const fs::path& folder) {
+    ToolDisk tool;
+    const std::string prefix = folder_prefix(folder);
+    try {
+        tvx::roll_back(tool.disk, prefix);
+    } catch (const pc::Failure& f) {
+        throw Refused("cannot put back the change left half-way in " +
+                      tvx::journal_file_name(prefix) + " (error " + std::to_string(f.number()) +
+                      ": " + f.what() + ")");
+    }
+}
+
+void add_changed_records(std::vector<tvx::RecordWrite>& writes, const std::string& name,
+                         int record_length, const std::vector<Bytes>& old_records,
+                         const std::vector<Bytes>& new_records) {
+    for (std::size_t k = 0; k < new_records.size(); ++k)
+        if (k >= old_records.size() || old_records[k] != new_records[k])
+            writes.push_back({name, record_length, static_cast<long>(k) + 1, new_records[k]});
 }
 
 std::vector<Bytes> split_records(const std::string& bytes, int record_length) {
@@ -46,24 +191,42 @@ void FileSet::add_records(const fs::path& path, const std::vector<Bytes>& record
 
 namespace {
 
-fs::path temp_name(const fs::path& path) {
-    return path.parent_path() / ("." + path.filename().string() + ".tvxdb-new");
-}
-
-void write_one(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw Refused("cannot write " + path.string());
+// Writes `bytes` to a new file beside `path`, created under a unique name exclusively (never
+// through a link planted there), and returns that name.
+fs::path write_scratch(const fs::path& path, const std::string& bytes) {
+    std::string name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) throw Refused("cannot write beside " + path.string() + ": " + std::strerror(errno));
+    Descriptor file{fd};
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int saved = n < 0 ? errno : ENOSPC;
+            ::unlink(name.c_str());
+            throw Refused("cannot write " + path.string() + ": " + std::strerror(saved));
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        int saved = errno;
+        ::unlink(name.c_str());
+        throw Refused("cannot write " + path.string() + ": " + std::strerror(saved));
+    }
+    return name;
 }
 
 }  // namespace
 
 void FileSet::commit() const {
-    std::vector<fs::path> written;
+    std::vector<std::pair<fs::path, fs::path>> written;  // (file, its scratch file)
     auto discard = [&] {
         std::error_code ec;
-        for (const fs::path& p : written) fs::remove(temp_name(p), ec);
+        for (const auto& p : written) fs::remove(p.second, ec);
     };
     // A folder in the place of a file would stop the renames half-way: refused first.
     for (const auto& entry : files_) {
@@ -76,12 +239,11 @@ void FileSet::commit() const {
             std::error_code ec;
             if (!path.parent_path().empty()) fs::create_directories(path.parent_path(), ec);
             if (ec) throw Refused("cannot create " + path.parent_path().string());
-            written.push_back(path);
-            write_one(temp_name(path), bytes);
+            written.emplace_back(path, write_scratch(path, bytes));
         }
-        for (const fs::path& p : written) {
+        for (const auto& [p, scratch] : written) {
             std::error_code ec;
-            fs::rename(temp_name(p), p, ec);
+            fs::rename(scratch, p, ec);
             if (ec) throw Refused("cannot replace " + p.string() + ": " + ec.message());
         }
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records.h"
+#include "tvx/journal.h"
 
 namespace tvxdb {
 
@@ -20,13 +21,34 @@ struct Refused : std::runtime_error {
 };
 
 std::string read_whole(const fs::path& path);  // Refused when it cannot be read
+// False when there is no such file; Refused when there is one that cannot be read (no
+// permission, an input/output error, not an ordinary file): that is never taken for absent.
 bool read_if_exists(const fs::path& path, std::string& out);
+// Records `first` (from 0) to first + count - 1 of a record file, as far as they are there;
+// only those bytes are read. Refused as read_if_exists; an absent file has no records.
+// Whole records of a file, from its length (0 when absent).
+long record_count(const fs::path& path, int record_length);
+std::vector<Bytes> read_records(const fs::path& path, int record_length, std::size_t first,
+                                std::size_t count);
+
+// Record writes to the files of the database in `folder`, all or nothing through the folder's
+// journal (injected failures of TALVEX_FAULTS count as in the programs). Refused on failure,
+// saying what was and was not changed.
+void write_records_together(const fs::path& folder, const std::vector<tvx::RecordWrite>& writes);
+// Puts back a change that was stopped half-way in `folder` (a journal left there).
+void roll_back_folder(const fs::path& folder);
+// Appends the writes that turn `old_records` of file `name` into `new_records`: the records
+// that differ or are new.
+void add_changed_records(std::vector<tvx::RecordWrite>& writes, const std::string& name,
+                         int record_length, const std::vector<Bytes>& old_records,
+                         const std::vector<Bytes>& new_records);
 // The whole records of a file's bytes (a partial last record is left out).
 std::vector<Bytes> split_records(const std::string& bytes, int record_length);
 std::string join_records(const std::vector<Bytes>& records);
 
-// Files to write together: every file goes to a temporary name first; only when all are written
-// are they renamed into place. On any failure the temporaries are removed.
+// Whole files written afresh (the demo, an exported CSV): every file goes to a scratch file of
+// its own first; only when all are written are they renamed into place. On any failure the
+// scratch files are removed. Changes to a database go through write_records_together.
 class FileSet {
   public:
     void add(const fs::path& path, std::string bytes);

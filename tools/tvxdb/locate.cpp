@@ -52,15 +52,15 @@ QualityStudyPath locate_quality_study(const fs::path& path) {
 }
 
 LibraryRecord product_of_study(const QualityStudyPath& where) {
-    std::string bytes;
-    if (!read_if_exists(where.library, bytes))
+    std::error_code ec;
+    if (!fs::exists(where.library, ec))
         throw Refused("cannot read the library " + where.library.string() +
                       " (it gives the study's record layout)");
-    const auto records = split_records(bytes, quality_library_record_length);
-    if (static_cast<std::size_t>(where.item) > records.size())
+    const auto records = read_records(where.library, quality_library_record_length,
+                                      static_cast<std::size_t>(where.item - 1), 1);
+    if (records.empty())
         throw Refused(where.library.string() + " has no product " + std::to_string(where.item));
-    const LibraryRecord r =
-        tvx::decode_library_record(records[static_cast<std::size_t>(where.item - 1)]);
+    const LibraryRecord r = tvx::decode_library_record(records[0]);
     const std::string product = "product " + std::to_string(where.item);
     if (r.deleted()) throw Refused(product + " is a deleted library slot");
     if (r.CharCount < 1 || r.CharCount > max_characteristics)
@@ -87,10 +87,10 @@ WeibullStudyPath locate_weibull_study(const fs::path& path) {
 }
 
 bool current_layout(const fs::path& library) {
-    std::string bytes;
-    if (!read_if_exists(library, bytes))
+    std::error_code ec;
+    if (!fs::exists(library, ec))
         throw Refused("cannot read " + library.string() + " (it gives the study's layout)");
-    const auto records = split_records(bytes, tvx::library_record_length);
+    const auto records = read_records(library, tvx::library_record_length, 0, 1);
     return tvx::decode_library_header(records.empty() ? Bytes{} : records[0]).layout() ==
            tvx::Layout::current;
 }

@@ -126,15 +126,21 @@ ShownFile sample_flags(const std::string& bytes) {
     return f;
 }
 
-ShownFile weibull_library(const std::string& bytes) {
-    const auto records = split_records(bytes, tvx::library_record_length);
+// The header and the parts it counts: only those records are read.
+ShownFile weibull_library(const fs::path& path) {
+    const long file_records = record_count(path, tvx::library_record_length);
+    const auto first = read_records(path, tvx::library_record_length, 0, 1);
     const tvx::LibraryHeader header =
-        tvx::decode_library_header(records.empty() ? Bytes{} : records[0]);
+        tvx::decode_library_header(first.empty() ? Bytes{} : first[0]);
+    const auto records =
+        read_records(path, tvx::library_record_length, 0,
+                     1 + static_cast<std::size_t>(tvx::usable_part_count(header, file_records)));
     const bool current = header.layout() == tvx::Layout::current;
     ShownFile f{"",
                 std::string("Weibull library (") + (current ? "current" : "older") + " layout)",
                 tvx::library_record_length,
                 {}};
+    f.file_records = file_records;
     f.records.push_back({"header",
                          {integer("PartCount", header.PartCount),
                           text("FormatLetter", std::string(1, header.FormatLetter))}});
@@ -157,16 +163,17 @@ ShownFile weibull_library(const std::string& bytes) {
 
 namespace {
 
-ShownFile weibull_study(const fs::path& path, const std::string& bytes) {
+// Record 2 and the value pages: all that a study file holds for the programs.
+ShownFile weibull_study(const fs::path& path) {
     const bool current = current_layout(locate_weibull_study(path).library);
-    const auto records = split_records(bytes, tvx::study_record_length);
+    const auto records = read_records(path, tvx::study_record_length, 0, 2 + 6);
     const tvx::StudyValues s =
         read_weibull_study(records, current ? tvx::Layout::current : tvx::Layout::older);
     ShownFile f{"",
                 std::string("Weibull study (") + (current ? "current" : "older") + " layout)",
                 tvx::study_record_length,
                 {}};
-    f.file_records = static_cast<long>(records.size());
+    f.file_records = record_count(path, tvx::study_record_length);
     if (records.size() < 2) return f;  // no header record to show
     const tvx::WeibullStudyHeader h = tvx::decode_weibull_study_header(s.record2);
     f.records.push_back(
@@ -225,13 +232,21 @@ std::vector<std::string> read_items(const std::string& bytes) {
 
 ShownFile show_file(const fs::path& path) {
     const std::string name = upper(path.filename().string());
+    static const std::regex weibull_name("W-([0-9]+)-([0-9]+)");
+    std::smatch m;
+    // The Weibull files are read only as far as they are shown, after a change left half-way
+    // in the database was put back.
+    if (name == "LIBRARY.W" || std::regex_match(name, m, weibull_name)) {
+        roll_back_folder(path.parent_path());
+        ShownFile f = name == "LIBRARY.W" ? weibull_library(path) : weibull_study(path);
+        f.name = path.filename().string();
+        return f;
+    }
     const std::string bytes = read_whole(path);
     static const std::regex library_name("(CTL|MVG)-LIB\\.([A-J])");
     static const std::regex char_name("(CTL|MVG)-([0-9]+)");
     static const std::regex study_name("(CTL|MVG)-([0-9]+)\\.([0-9]+)");
     static const std::regex flag_name("(CTL|MVG)X-([0-9]+)\\.([0-9]+)");
-    static const std::regex weibull_name("W-([0-9]+)-([0-9]+)");
-    std::smatch m;
     ShownFile f;
     if (name == "SP.DAT")
         f = items_file(bytes, "short-run set-up",
@@ -248,10 +263,6 @@ ShownFile show_file(const fs::path& path) {
         f = quality_study(path, bytes);
     else if (std::regex_match(name, m, flag_name))
         f = sample_flags(bytes);
-    else if (name == "LIBRARY.W")
-        f = weibull_library(bytes);
-    else if (std::regex_match(name, m, weibull_name))
-        f = weibull_study(path, bytes);
     else
         throw Refused("does not know the file " + path.filename().string() +
                       " by its name (see tvxdb --help)");

@@ -20,6 +20,11 @@ std::string read_or_empty(const fs::path& path) {
     return bytes;
 }
 
+// A file's name as the journal of `folder` holds it ("W-1-1", "A/CTL-7.3").
+std::string relative_name(const fs::path& file, const fs::path& folder) {
+    return folder.empty() ? file.string() : file.lexically_relative(folder).string();
+}
+
 bool is_weibull_name(const fs::path& path) {
     return upper(path.filename().string()).rfind("W-", 0) == 0;
 }
@@ -38,6 +43,7 @@ std::vector<std::string> quality_header(int nchar, int n) {
 
 std::string quality_export(const fs::path& path) {
     const QualityStudyPath where = locate_quality_study(path);
+    roll_back_folder(where.library.parent_path());
     const LibraryRecord product = product_of_study(where);
     const int nchar = product.CharCount, n = product.SampleSize;
     const auto records = split_records(read_whole(path), study_record_length(nchar));
@@ -147,6 +153,7 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
 
 void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
     const QualityStudyPath where = locate_quality_study(path);
+    roll_back_folder(where.library.parent_path());
     const LibraryRecord product = product_of_study(where);
     const int nchar = product.CharCount, n = product.SampleSize;
     if (where.study > product.StudyCount + 1)
@@ -165,17 +172,18 @@ void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
     for (std::size_t r = 1; r < rows.size(); ++r)
         records.push_back(tvx::encode_sample(
             quality_row(rows[r], r, existing + static_cast<int>(r), nchar, n), nchar, n));
-    FileSet files;
-    files.add_records(path, records);
+    std::vector<tvx::RecordWrite> writes;
+    const fs::path folder = where.library.parent_path();
+    const int length = study_record_length(nchar);
+    add_changed_records(writes, relative_name(path, folder), length,
+                        split_records(read_or_empty(path), length), records);
     if (where.study == product.StudyCount + 1) {
-        std::vector<Bytes> library =
-            split_records(read_whole(where.library), quality_library_record_length);
         LibraryRecord updated = product;
         updated.StudyCount = where.study;
-        library[static_cast<std::size_t>(where.item - 1)] = tvx::encode_library_record(updated);
-        files.add_records(where.library, library);
+        writes.push_back({relative_name(where.library, folder), quality_library_record_length,
+                          where.item, tvx::encode_library_record(updated)});
     }
-    files.commit();
+    write_records_together(folder, writes);
 }
 
 // ---- Weibull --------------------------------------------------------------------------------
@@ -183,33 +191,45 @@ void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
 struct WeibullPlace {
     WeibullStudyPath where;
     bool current = true;
-    std::vector<Bytes> library;
+    Bytes part_record;
     tvx::PartRecord part;
 };
 
+// The study's place in LIBRARY.W, from the library's header and the part's record alone. A
+// change left half-way in the database is put back first.
 WeibullPlace weibull_place(const fs::path& path) {
     WeibullPlace place;
     place.where = locate_weibull_study(path);
-    place.current = current_layout(place.where.library);
-    place.library = split_records(read_whole(place.where.library), tvx::library_record_length);
-    if (place.library.empty())
-        throw Refused(place.where.library.string() + " holds no header record");
-    const tvx::LibraryHeader header = tvx::decode_library_header(place.library[0]);
+    const fs::path& library = place.where.library;
+    roll_back_folder(library.parent_path());
+    place.current = current_layout(library);
+    const std::vector<Bytes> header_record =
+        read_records(library, tvx::library_record_length, 0, 1);
+    if (header_record.empty()) throw Refused(library.string() + " holds no header record");
+    const tvx::LibraryHeader header = tvx::decode_library_header(header_record[0]);
     const int p = place.where.part, s = place.where.study;
-    if (p > header.PartCount || static_cast<std::size_t>(p) >= place.library.size())
-        throw Refused(place.where.library.string() + " has no part " + std::to_string(p));
-    place.part = tvx::decode_part(place.library[static_cast<std::size_t>(p)],
+    const std::vector<Bytes> part_record =
+        p <= header.PartCount
+            ? read_records(library, tvx::library_record_length, static_cast<std::size_t>(p), 1)
+            : std::vector<Bytes>{};
+    if (part_record.empty()) throw Refused(library.string() + " has no part " + std::to_string(p));
+    place.part_record = part_record[0];
+    place.part = tvx::decode_part(place.part_record,
                                   place.current ? tvx::Layout::current : tvx::Layout::older);
     if (s > static_cast<int>(place.part.studies.size()))
         throw Refused("part " + std::to_string(p) + " has no study " + std::to_string(s));
     return place;
 }
 
+// Record 1, record 2 and the six value pages: all a Weibull study file holds.
+std::vector<Bytes> weibull_study_file(const fs::path& path) {
+    return read_records(path, tvx::study_record_length, 0, 2 + 6);
+}
+
 std::string weibull_export(const fs::path& path) {
     const WeibullPlace place = weibull_place(path);
-    const tvx::StudyValues study =
-        read_weibull_study(split_records(read_whole(path), tvx::study_record_length),
-                           place.current ? tvx::Layout::current : tvx::Layout::older);
+    const tvx::StudyValues study = read_weibull_study(
+        weibull_study_file(path), place.current ? tvx::Layout::current : tvx::Layout::older);
     std::string out = csv_line({"value", "state"});
     for (std::size_t k = 0; k < study.TestValue.size(); ++k)
         out +=
@@ -224,8 +244,7 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         throw Refused(place.where.library.string() +
                       " is in the older layout; values are imported into the current layout only");
     check_header(rows, {"value", "state"});
-    const std::vector<Bytes> old_records =
-        split_records(read_or_empty(path), tvx::study_record_length);
+    const std::vector<Bytes> old_records = weibull_study_file(path);
     tvx::StudyValues study = read_weibull_study(old_records, tvx::Layout::current);
     if (!study.TestValue.empty() && !append)
         throw Refused(path.string() + " already holds " + std::to_string(study.TestValue.size()) +
@@ -249,17 +268,20 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         study.TestValue.push_back(value);
         study.ValueState += (*state)[0];
     }
-    Bytes& part_record = place.library[static_cast<std::size_t>(place.where.part)];
+    Bytes& part_record = place.part_record;
     if (!tvx::set_study_size(part_record, tvx::Layout::current, place.where.study,
                              static_cast<int>(study.TestValue.size())))
         throw Refused("part " + std::to_string(place.where.part) + " has no room for study " +
                       std::to_string(place.where.study));
     const Bytes record1 =
         old_records.empty() ? Bytes(tvx::study_record_length, ' ') : old_records[0];
-    FileSet files;
-    files.add_records(path, weibull_study_records(record1, study, tvx::Layout::current));
-    files.add_records(place.where.library, place.library);
-    files.commit();
+    const fs::path folder = place.where.library.parent_path();
+    std::vector<tvx::RecordWrite> writes;
+    add_changed_records(writes, relative_name(path, folder), tvx::study_record_length, old_records,
+                        weibull_study_records(record1, study, tvx::Layout::current));
+    writes.push_back({relative_name(place.where.library, folder), tvx::library_record_length,
+                      place.where.part + 1, part_record});
+    write_records_together(folder, writes);
 }
 
 }  // namespace

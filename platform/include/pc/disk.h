@@ -43,6 +43,11 @@ class RecordFile {
     std::vector<std::uint8_t> read(long record);
     // Writes exactly record_length bytes at record n (shorter data is padded with zero bytes).
     void write(long record, std::span<const std::uint8_t> bytes);
+    // The file's length in bytes, and cutting it back to `bytes` (never longer than it is).
+    std::int64_t size_bytes() const;
+    void cut_to(std::int64_t bytes);
+    // Waits until what was written is on the disk.
+    void sync();
     int fd() const { return fd_; }
     const std::string& host_path() const { return host_path_; }
 
@@ -92,7 +97,9 @@ class TextOutput {
 
     void write_line(std::string_view text);  // text + CR LF, one write
     void write(std::string_view text);       // no line end
+    void sync();                             // waits until what was written is on the disk
     int fd() const { return fd_; }
+    const std::string& host_path() const { return host_path_; }
 
   private:
     int fd_;
@@ -111,6 +118,14 @@ class Disk {
     TextInput& open_input(int number, const std::string& dos_path);    // 53 when missing
     TextOutput& open_output(int number, const std::string& dos_path);  // created or emptied
     TextOutput& open_append(int number, const std::string& dos_path);
+    // A new file that is to replace `dos_path`: created under a unique name in the same folder,
+    // exclusively (never through a link planted there). put_in_place puts it in place of
+    // `dos_path` once it is written (synced, closed, renamed); discard_scratch removes it.
+    TextOutput& open_scratch(int number, const std::string& dos_path);
+    void put_in_place(int number);
+    void discard_scratch(int number);
+    // Removes scratch files of `dos_path` left by a program that was stopped while writing one.
+    void remove_stale_scratch(const std::string& dos_path);
     void close(int number);
     void close_all();
 
@@ -124,6 +139,11 @@ class Disk {
     void rename(const std::string& from_dos_path, const std::string& to_dos_path);
     void make_dir(const std::string& dos_path);    // MKDIR: 75 when it exists
     void remove_dir(const std::string& dos_path);  // RMDIR
+    // Whether an ordinary file (not a link) of that name exists. No operation of its own for
+    // fault injection: it opens nothing.
+    bool file_exists(const std::string& dos_path) const;
+    // Waits until the folder of `dos_path` holds its renames and removals on the disk.
+    void sync_folder(const std::string& dos_path) const;
 
     // A random file adopted from a chained start (descriptor inherited from the caller).
     void adopt_random(int number, int fd, int record_length, const std::string& host_path);

@@ -1,5 +1,6 @@
 // Injected failures (TALVEX_FAULTS="write=61@3,print=27@1"): the N-th operation of a kind fails
-// with the given error number (every one of that kind when @N is missing).
+// with the given error number (every one of that kind when @N is missing). "write=kill@3" kills
+// the process at the third write instead, as a power cut would, to test what is left on disk.
 #pragma once
 
 #include <array>

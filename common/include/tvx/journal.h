@@ -1,0 +1,73 @@
+// Changes to record files that land whole or not at all: the rollback journal of a database.
+//
+// A change that spans several files (an import writes a study's value pages and record 2, and
+// the study's size in the library) goes through `write_together`:
+//   1. the old length of every file and the old bytes of every record about to change are
+//      written to a scratch file, synced, and put in place as the journal "TALVEX.JNL" in the
+//      database's folder (beside the library);
+//   2. the records are written, and every file is synced;
+//   3. the journal is removed.
+// A failure on the way puts the old bytes back at once. Where that cannot be done (the program
+// was killed, the power failed, the disk refuses), the journal stays, and `roll_back`, which
+// every program that opens the library calls before anything else, puts them back. So the files
+// hold either all their old bytes or all the new ones.
+//
+// Files are named relative to the folder ("W-1-1", "A\CTL-7.3"); the journal holds only such
+// names, so it is rolled back the same from any current directory. The journal uses file
+// numbers 14 and 15 and leaves them closed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tvx/bytes.h"
+
+namespace pc {
+class Disk;
+}
+
+namespace tvx {
+
+struct RecordWrite {
+    std::string file;  // name relative to the folder
+    int record_length = 0;
+    long record = 0;  // from 1
+    Bytes bytes;
+};
+
+// The journal of the database whose files lie under `folder` (a DataPath: "" for the current
+// directory, or a prefix that ends in "\", "/" or ":").
+std::string journal_file_name(const std::string& folder);
+
+// Writes every record, all or nothing (above). A pc::Failure is passed on after the old bytes
+// are back (or, when they could not be put back, with the journal left for `roll_back`).
+void write_together(pc::Disk& disk, const std::string& folder,
+                    const std::vector<RecordWrite>& writes);
+
+// Puts back the old bytes of a journal left in `folder` and removes it. Returns false when there
+// was none, or when it is not a journal this system wrote (it is then left alone, and so are
+// the files).
+bool roll_back(pc::Disk& disk, const std::string& folder);
+
+// The journal's content and its text lines (pure; for the tests and the fuzz target).
+struct JournalFile {
+    std::string name;
+    int record_length = 0;
+    std::int64_t old_size = 0;  // bytes
+};
+struct JournalRecord {
+    std::size_t file = 0;  // index into files
+    long record = 0;
+    Bytes old_bytes;  // record_length bytes
+};
+struct Journal {
+    std::vector<JournalFile> files;
+    std::vector<JournalRecord> records;
+};
+std::vector<std::string> journal_lines(const Journal& journal);
+// nullopt for anything but a whole journal with safe names and sizes.
+std::optional<Journal> parse_journal(const std::vector<std::string>& lines);
+
+}  // namespace tvx

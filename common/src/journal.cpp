@@ -1,0 +1,291 @@
+// The rollback journal. Its text, one item a line:
+//     TALVEX JOURNAL 1
+//     FILE <record length> <old length in bytes> <name>        one line per file
+//     RECORD <file, from 1> <record> <old bytes in hex>         one line per record
+//     END <number of FILE and RECORD lines>
+// The journal only ever appears whole (it is written under a scratch name, synced and then
+// renamed), so a journal without its END line or with anything unexpected in it is not one
+// this system wrote, and nothing is done with it.
+#include "tvx/journal.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+#include "pc/disk.h"
+#include "pc/error.h"
+
+namespace tvx {
+namespace {
+
+constexpr int file_number = 14;     // the record file being changed or restored
+constexpr int journal_number = 15;  // the journal itself
+constexpr const char* heading = "TALVEX JOURNAL 1";
+constexpr std::size_t max_files = 16;
+constexpr std::size_t max_records = 1024;
+constexpr std::int64_t max_journal_bytes = 4 << 20;
+constexpr std::int64_t max_old_size = std::int64_t{1} << 40;
+
+// Closes a file number on every way out of a block.
+struct Closing {
+    pc::Disk& disk;
+    int number;
+    ~Closing() { disk.close(number); }
+};
+
+constexpr char hex_digits[] = "0123456789ABCDEF";
+
+std::string hex_of(const Bytes& bytes) {
+    std::string out;
+    out.reserve(2 * bytes.size());
+    for (std::uint8_t b : bytes) {
+        out += hex_digits[b >> 4];
+        out += hex_digits[b & 15];
+    }
+    return out;
+}
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<Bytes> bytes_of_hex(std::string_view text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    Bytes out(text.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = hex_value(text[2 * i]), lo = hex_value(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    }
+    return out;
+}
+
+// A name inside the folder: no drive, no leading separator, no "..", no control bytes.
+bool safe_name(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name[0] == '\\' || name[0] == '/') return false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size()) {
+            auto byte = static_cast<unsigned char>(name[i]);
+            if (byte < 32 || byte == 127 || name[i] == ':') return false;
+            if (name[i] != '\\' && name[i] != '/') continue;
+        }
+        std::string_view part = name.substr(start, i - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+// Splits "a b rest": the next blank-ended word, or the whole rest when `last`.
+std::string_view next_word(std::string_view& line, bool last = false) {
+    if (last) {
+        std::string_view all = line;
+        line = {};
+        return all;
+    }
+    auto blank = line.find(' ');
+    std::string_view word = line.substr(0, blank);
+    line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+    return word;
+}
+
+template <typename T>
+bool number_in(std::string_view word, T low, T high, T& out) {
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc{} && end == word.data() + word.size() && out >= low && out <= high;
+}
+
+std::optional<JournalFile> parse_file_line(std::string_view rest) {
+    JournalFile f;
+    if (!number_in<int>(next_word(rest), 1, 32767, f.record_length)) return std::nullopt;
+    if (!number_in<std::int64_t>(next_word(rest), 0, max_old_size, f.old_size)) return std::nullopt;
+    f.name = std::string(next_word(rest, true));
+    if (!safe_name(f.name)) return std::nullopt;
+    return f;
+}
+
+std::optional<JournalRecord> parse_record_line(std::string_view rest,
+                                               const std::vector<JournalFile>& files) {
+    JournalRecord r;
+    if (files.empty() || !number_in<std::size_t>(next_word(rest), 1, files.size(), r.file))
+        return std::nullopt;
+    r.file -= 1;
+    if (!number_in<long>(next_word(rest), 1, 1L << 30, r.record)) return std::nullopt;
+    std::optional<Bytes> bytes = bytes_of_hex(next_word(rest, true));
+    if (!bytes || bytes->size() != static_cast<std::size_t>(files[r.file].record_length))
+        return std::nullopt;
+    r.old_bytes = std::move(*bytes);
+    return r;
+}
+
+std::string path_of(const std::string& folder, const std::string& name) {
+    return folder + name;
+}
+
+// The journal's files in the order of their first write, each opened once.
+std::size_t file_index(Journal& journal, const RecordWrite& w) {
+    for (std::size_t i = 0; i < journal.files.size(); ++i) {
+        if (journal.files[i].name != w.file) continue;
+        if (journal.files[i].record_length != w.record_length)
+            throw std::invalid_argument(w.file + " written with two record lengths");
+        return i;
+    }
+    if (!safe_name(w.file)) throw std::invalid_argument("\"" + w.file + "\" is outside the folder");
+    journal.files.push_back({w.file, w.record_length, 0});
+    return journal.files.size() - 1;
+}
+
+bool has_record(const Journal& journal, std::size_t file, long record) {
+    for (const JournalRecord& r : journal.records)
+        if (r.file == file && r.record == record) return true;
+    return false;
+}
+
+// The journal of `writes`: the files' lengths and the old bytes of every record to change.
+Journal old_state(pc::Disk& disk, const std::string& folder,
+                  const std::vector<RecordWrite>& writes) {
+    Journal journal;
+    for (const RecordWrite& w : writes) file_index(journal, w);
+    for (std::size_t i = 0; i < journal.files.size(); ++i) {
+        JournalFile& f = journal.files[i];
+        Closing closing{disk, file_number};
+        pc::RecordFile& file =
+            disk.open_random(file_number, path_of(folder, f.name), f.record_length);
+        f.old_size = file.size_bytes();
+        for (const RecordWrite& w : writes) {
+            if (w.file != f.name || has_record(journal, i, w.record)) continue;
+            journal.records.push_back({i, w.record, file.read(w.record)});
+        }
+    }
+    return journal;
+}
+
+void put_journal(pc::Disk& disk, const std::string& folder, const Journal& journal) {
+    Closing closing{disk, journal_number};
+    pc::TextOutput& out = disk.open_scratch(journal_number, journal_file_name(folder));
+    for (const std::string& line : journal_lines(journal)) out.write_line(line);
+    disk.put_in_place(journal_number);
+}
+
+void apply(pc::Disk& disk, const std::string& folder, const Journal& journal,
+           const std::vector<RecordWrite>& writes) {
+    for (const JournalFile& f : journal.files) {
+        Closing closing{disk, file_number};
+        pc::RecordFile& file =
+            disk.open_random(file_number, path_of(folder, f.name), f.record_length);
+        for (const RecordWrite& w : writes)
+            if (w.file == f.name) file.write(w.record, w.bytes);
+        file.sync();
+    }
+}
+
+void remove_journal(pc::Disk& disk, const std::string& folder) {
+    disk.remove(journal_file_name(folder));
+    disk.sync_folder(journal_file_name(folder));
+}
+
+// Puts every old record back, cuts every file to its old length, then removes the journal.
+void restore(pc::Disk& disk, const std::string& folder, const Journal& journal) {
+    for (std::size_t i = 0; i < journal.files.size(); ++i) {
+        const JournalFile& f = journal.files[i];
+        Closing closing{disk, file_number};
+        pc::RecordFile& file =
+            disk.open_random(file_number, path_of(folder, f.name), f.record_length);
+        for (const JournalRecord& r : journal.records)
+            if (r.file == i) file.write(r.record, r.old_bytes);
+        file.cut_to(f.old_size);
+        file.sync();
+    }
+    remove_journal(disk, folder);
+}
+
+std::optional<Journal> read_journal(pc::Disk& disk, const std::string& name) {
+    {
+        Closing closing{disk, journal_number};
+        if (disk.open_random(journal_number, name, 1).size_bytes() > max_journal_bytes)
+            return std::nullopt;
+    }
+    Closing closing{disk, journal_number};
+    pc::TextInput& in = disk.open_input(journal_number, name);
+    std::vector<std::string> lines;
+    while (!in.eof() && lines.size() <= max_files + max_records + 2)
+        lines.push_back(in.read_line());
+    return parse_journal(lines);
+}
+
+}  // namespace
+
+std::string journal_file_name(const std::string& folder) {
+    return folder + "TALVEX.JNL";
+}
+
+std::vector<std::string> journal_lines(const Journal& journal) {
+    std::vector<std::string> lines{heading};
+    for (const JournalFile& f : journal.files)
+        lines.push_back("FILE " + std::to_string(f.record_length) + " " +
+                        std::to_string(f.old_size) + " " + f.name);
+    for (const JournalRecord& r : journal.records)
+        lines.push_back("RECORD " + std::to_string(r.file + 1) + " " + std::to_string(r.record) +
+                        " " + hex_of(r.old_bytes));
+    lines.push_back("END " + std::to_string(journal.files.size() + journal.records.size()));
+    return lines;
+}
+
+std::optional<Journal> parse_journal(const std::vector<std::string>& lines) {
+    if (lines.size() < 2 || lines.front() != heading) return std::nullopt;
+    Journal journal;
+    for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+        std::string_view rest = lines[k];
+        std::string_view kind = next_word(rest);
+        if (kind == "FILE" && journal.records.empty() && journal.files.size() < max_files) {
+            std::optional<JournalFile> f = parse_file_line(rest);
+            if (!f) return std::nullopt;
+            journal.files.push_back(std::move(*f));
+        } else if (kind == "RECORD" && journal.records.size() < max_records) {
+            std::optional<JournalRecord> r = parse_record_line(rest, journal.files);
+            if (!r) return std::nullopt;
+            journal.records.push_back(std::move(*r));
+        } else {
+            return std::nullopt;
+        }
+    }
+    std::size_t items = 0;
+    std::string_view end = lines.back();
+    if (next_word(end) != "END" || !number_in<std::size_t>(end, 0, max_files + max_records, items))
+        return std::nullopt;
+    if (items != journal.files.size() + journal.records.size()) return std::nullopt;
+    return journal;
+}
+
+void write_together(pc::Disk& disk, const std::string& folder,
+                    const std::vector<RecordWrite>& writes) {
+    roll_back(disk, folder);
+    Journal journal = old_state(disk, folder, writes);
+    put_journal(disk, folder, journal);
+    try {
+        apply(disk, folder, journal, writes);
+        remove_journal(disk, folder);
+    } catch (const pc::Failure&) {
+        try {
+            restore(disk, folder, journal);
+        } catch (const pc::Failure&) {
+            // The journal stays; the next program that opens the library puts the bytes back.
+        }
+        throw;
+    }
+}
+
+bool roll_back(pc::Disk& disk, const std::string& folder) {
+    const std::string name = journal_file_name(folder);
+    disk.remove_stale_scratch(name);  // a journal that was never put in place
+    if (!disk.file_exists(name)) return false;
+    std::optional<Journal> journal = read_journal(disk, name);
+    if (!journal) return false;
+    restore(disk, folder, *journal);
+    return true;
+}
+
+}  // namespace tvx

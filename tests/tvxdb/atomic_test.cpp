@@ -1,0 +1,109 @@
+// import-csv lands whole in the study and the library or not at all: a failure injected at
+// every open and write, and a kill at every one of them followed by the next tvxdb, leave both
+// with all their old bytes or all the new ones; a study file that cannot be read is an error,
+// never taken for an empty one.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "files.h"
+#include "tool.h"
+#include "tvx/weibull_db.h"
+
+namespace fs = std::filesystem;
+using tvxdb_test::run_tvxdb;
+
+namespace {
+
+struct Tool {
+    int status;
+    std::string err;
+};
+
+// The tool as its own process, so that an injected kill ends only it.
+Tool tvxdb_process(const std::string& faults, const std::vector<std::string>& args,
+                   const fs::path& dir) {
+    std::string line = "TALVEX_FAULTS='" + faults + "' '" + TALVEX_BIN_DIR + "/tvxdb'";
+    for (const std::string& a : args) line += " '" + a + "'";
+    line += " 2>'" + (dir / "err.txt").string() + "'";
+    int raw = std::system(line.c_str());
+    Tool t{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ""};
+    std::ifstream in(dir / "err.txt");
+    std::getline(in, t.err, '\0');
+    fs::remove(dir / "err.txt");
+    return t;
+}
+
+int library_size(const fs::path& data, int part, int study) {
+    const auto records = tvxdb::split_records(tvxdb::read_whole(data / "LIBRARY.W"), 150);
+    return tvx::decode_part(records.at(static_cast<std::size_t>(part)), tvx::Layout::current)
+        .studies.at(static_cast<std::size_t>(study - 1))
+        .StudySize;
+}
+
+int study_size(const fs::path& file) {
+    const auto records = tvxdb::split_records(tvxdb::read_whole(file), 240);
+    return records.size() < 2 ? 0 : tvx::get_i16(records[1], 38);
+}
+
+TEST(TvxdbAtomic, AFailureOrKillAtAnyOpenOrWriteLeavesOldOrNewBytes) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    const fs::path csv = demo / "values.csv";
+    std::ofstream(csv) << "value,state\n10,F\n20,C\n30,F\n";
+    const fs::path study = demo / "WDATA/W-1-3";
+    fs::copy(demo / "WDATA", demo / "OLD", fs::copy_options::recursive);
+    const tvxdb_test::Tree before = tvxdb_test::snapshot(demo / "WDATA");
+    ASSERT_EQ(run_tvxdb({"import-csv", csv.string(), study.string(), "--append"}).status, 0);
+    const tvxdb_test::Tree after = tvxdb_test::snapshot(demo / "WDATA");
+    ASSERT_NE(before, after);
+
+    for (const char* rule :
+         {"open=61@", "write=61@", "write=71@", "open=kill@", "write=kill@", "delete=kill@"}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(rule + std::to_string(n));
+            ASSERT_LT(n, 100) << "the import never completed";
+            fs::remove_all(demo / "WDATA");
+            fs::copy(demo / "OLD", demo / "WDATA", fs::copy_options::recursive);
+            const Tool t =
+                tvxdb_process(rule + std::to_string(n),
+                              {"import-csv", csv.string(), study.string(), "--append"}, demo);
+            if (t.status == 0) break;
+            if (t.status == 1) {
+                EXPECT_NE(t.err.find("nothing was changed"), std::string::npos) << t.err;
+            }
+            // The next tvxdb that opens the database puts back what a kill left half-way.
+            ASSERT_EQ(run_tvxdb({"show", (demo / "WDATA/LIBRARY.W").string()}).status, 0);
+            const tvxdb_test::Tree now = tvxdb_test::snapshot(demo / "WDATA");
+            EXPECT_TRUE(now == before || now == after);
+            EXPECT_EQ(library_size(demo / "WDATA", 1, 3), study_size(study));
+        }
+    }
+}
+
+TEST(TvxdbAtomic, AStudyThatCannotBeReadIsNotReplaced) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    const fs::path csv = demo / "values.csv";
+    std::ofstream(csv) << "value,state\n10,F\n";
+    const fs::path study = demo / "WDATA/W-1-3";
+    fs::remove(study);
+    ASSERT_EQ(::mkfifo(study.c_str(), 0600), 0);  // a study that opens but is no file
+    const auto fifo = run_tvxdb({"import-csv", csv.string(), study.string()});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_NE(fifo.err.find("cannot read " + study.string()), std::string::npos) << fifo.err;
+    EXPECT_TRUE(fs::is_fifo(study));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
+    fs::remove(study);
+    std::ofstream(study) << std::string(480, ' ');
+    fs::permissions(study, fs::perms::none);
+    const auto locked = run_tvxdb({"import-csv", csv.string(), study.string()});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("Permission denied"), std::string::npos) << locked.err;
+}
+
+}  // namespace
