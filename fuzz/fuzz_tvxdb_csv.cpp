@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "../tools/tvxdb/csv.cpp"
+#include "csv.h"
+#include "files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
