@@ -661,6 +661,39 @@ TEST_F(TerminalInTmux, FatalErrorNamesTheMissingFolder) {
         << t.last_screen();
 }
 
+// The multi-characteristic chart from the quality manager on the demo data: the four-chart
+// view, then the zone view's four-colour screen with its green, brown and red bands shown in
+// colour (the hybrid rendering on 256 colours: 34, 130 and 124).
+TEST_F(TerminalInTmux, MultiChartViewsAndTheZoneViewInColour) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    Tmux t;
+    t.start(program_command("KX-MAN", "TERM=tmux-256color"), dir_, 80, 25);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"(MULTCHRT)"); }))
+        << t.last_screen();
+    t.literal("4");
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 17, 3, 15) == U"CHAR: THICKNESS" &&
+               text_at(x, 17, 22, 11) == U"CHAR: WIDTH";
+    })) << t.last_screen();
+    Rows rows = t.capture();
+    EXPECT_EQ(text_at(rows, 5, 44, 13), U"  NO REPORT  ");
+    EXPECT_EQ(text_at(rows, 19, 3, 13), U"POINT OUTSIDE");
+    EXPECT_EQ(text_at(rows, 23, 3, 8), U"<1>  Nex");
+    t.literal("4");
+    t.literal("1");
+    // The 40-column text grid takes two terminal columns a character.
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 1, 1, 17) == U"T H I C K N E S S";
+    })) << t.last_screen();
+    const std::string coloured = t.tmux({"capture-pane", "-p", "-e"});
+    for (const char* colour : {"38;5;34m", "38;5;130m", "38;5;124m"})
+        EXPECT_NE(coloured.find(colour), std::string::npos) << colour;
+    t.literal("6");
+    EXPECT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"CTL-MAN  -  DATABASE MANAGER");
+    })) << t.last_screen();
+}
+
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
     Tmux t;
     t.start(program_command("terminal_frame", "TERM=dumb"), dir_);
