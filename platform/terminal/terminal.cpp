@@ -143,8 +143,15 @@ void TerminalBackend::ask_for_room() {
     if (asking_for_room_) return;
     asking_for_room_ = true;
     std::string out = leave_image();
-    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 25 (it is " +
-           std::to_string(size_.columns) + " x " + std::to_string(size_.rows) + ").";
+    out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+    const std::string request = "Please enlarge the terminal to at least 80 x 25 (it is " +
+                                std::to_string(size_.columns) + " x " + std::to_string(size_.rows) +
+                                ").";
+    int row = 1;
+    for (const std::string& line : wrapped_at_words(request, size_.columns)) {
+        if (row > size_.rows) break;
+        out += "\x1b[" + std::to_string(row++) + ";1H" + line;
+    }
     send(out);
     painter_.invalidate();
 }
@@ -239,6 +246,9 @@ std::string TerminalBackend::poll_key() {
         read_input(key_wait_ms);
         decoder_.take_replies();  // late answers to a query are not keys
     }
+    // Keys typed while the request to enlarge the terminal hides the screen would act blindly
+    // (an F2 there went back): they are dropped.
+    if (asking_for_room_) keys_.clear();
     if (keys_.empty()) return "";
     std::string key = std::move(keys_.front());
     keys_.pop_front();

@@ -177,4 +177,35 @@ View view_of(const Screen& screen, bool utf8) {
     return hybrid_view(screen, utf8);
 }
 
+std::vector<std::string> wrapped_at_words(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    if (width < 1) return lines;
+    const auto w = static_cast<std::size_t>(width);
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view word = text.substr(at, end - at);
+        at = end;
+        if (!line.empty() && line.size() + 1 + word.size() > w) {
+            lines.push_back(line);
+            line.clear();
+        }
+        for (; word.size() > w; word.remove_prefix(w)) {
+            if (!line.empty()) lines.push_back(line);
+            lines.emplace_back(word.substr(0, w));
+            line.clear();
+        }
+        if (word.empty()) continue;
+        line += (line.empty() ? "" : " ") + std::string(word);
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace pc::term

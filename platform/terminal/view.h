@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -71,5 +73,9 @@ View text_view(const Screen& screen, bool utf8);
 View hybrid_view(const Screen& screen, bool utf8);
 // The view for any screen: text, text-only graphics as text, other graphics as hybrid.
 View view_of(const Screen& screen, bool utf8);
+
+// `text` (ASCII) in lines of at most `width` characters, broken at blanks; a word longer than
+// a line is broken where the line ends.
+std::vector<std::string> wrapped_at_words(std::string_view text, int width);
 
 }  // namespace pc::term

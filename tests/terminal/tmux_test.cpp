@@ -323,11 +323,26 @@ TEST_F(TerminalInTmux, SmallTerminalAsksForRoomAndResumes) {
     t.tmux({"resize-window", "-x", "90", "-y", "24"});
     EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"(it is 90 x 24)"); }))
         << t.last_screen();
+    // In a narrow terminal the request breaks between words.
+    t.tmux({"resize-window", "-x", "22", "-y", "24"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 1, 1, 22) == U"Please enlarge the" &&
+               text_at(x, 2, 1, 22) == U"terminal to at least" &&
+               text_at(x, 3, 1, 22) == U"80 x 25 (it is 22 x" && text_at(x, 4, 1, 22) == U"24).";
+    })) << t.last_screen();
+    // Keys typed meanwhile do not reach the program, which the user cannot see.
+    t.literal("Zz");
+    std::this_thread::sleep_for(500ms);
     t.tmux({"resize-window", "-x", "100", "-y", "30"});
     EXPECT_TRUE(t.wait_for([](const Rows& x) {
         return text_at(x, 2, 31, 19) == U"TERMINAL FRAME TEST";
     })) << t.last_screen();
-    EXPECT_FALSE(contains(t.capture(), U"Please enlarge"));
+    Rows rows = t.capture();
+    EXPECT_FALSE(contains(rows, U"Please enlarge"));
+    EXPECT_EQ(text_at(rows, 10, 20, 18), U"Name: ████████████") << t.last_screen();
+    t.literal("Ab");
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 10, 20, 9) == U"Name: Ab█"; }))
+        << t.last_screen();
 }
 
 std::string read_text(const std::string& path) {

@@ -52,6 +52,27 @@ const std::vector<KeyCase> measured_keys = {
     {"\x1bOM", "\r"},        {"\x1b[Z", ext(15)},
 };
 
+TEST(WrappedAtWords, BreaksBetweenWordsAtAnyWidth) {
+    using Lines = std::vector<std::string>;
+    const std::string request = "Please enlarge the terminal to at least 80 x 25 (it is 22 x 9).";
+    struct Case {
+        int width;
+        Lines lines;
+    } cases[] = {
+        {80, {request}},
+        {22, {"Please enlarge the", "terminal to at least", "80 x 25 (it is 22 x", "9)."}},
+        {8,
+         {"Please", "enlarge", "the", "terminal", "to at", "least 80", "x 25 (it", "is 22 x",
+          "9)."}},
+        {5,
+         {"Pleas", "e", "enlar", "ge", "the", "termi", "nal", "to at", "least", "80 x", "25", "(it",
+          "is 22", "x 9)."}},
+        {0, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrapped_at_words(request, c.width), c.lines) << c.width;
+    EXPECT_EQ(wrapped_at_words("  two   blanks ", 20), Lines{"two blanks"});
+}
+
 TEST(KeyDecoder, EveryMeasuredSequenceGivesItsPcCode) {
     for (const KeyCase& c : measured_keys) {
         EXPECT_EQ(decode(c.bytes), std::vector<std::string>{c.key})
