@@ -9,8 +9,8 @@
 
 namespace shortrun {
 
-void FileStep(State& state, int step_id, int number, const std::function<void()>& body) {
-    state.trap.step(step_id, [&] {
+void FileStep(State& state, Step step, int number, const std::function<void()>& body) {
+    state.trap.step(step, [&] {
         try {
             body();
         } catch (const pc::Failure&) {
@@ -39,7 +39,7 @@ StudyInfo ReadStudy(State& state, int p, int study) {
     const std::string path = Paths(state).study_file(state.SelectedItems[p], study);
     const int length = tvx::quality_study_record_length(entry.char_count());
     StudyInfo info;
-    FileStep(state, step::read_study, study_file_number, [&] {
+    FileStep(state, Step::read_study, study_file_number, [&] {
         info = StudyInfo{};
         if (!OpenExisting(state, study_file_number, path, length)) return;
         pc::RecordFile& file = state.machine.disk().random(study_file_number);
@@ -62,7 +62,7 @@ int StudySampleCount(State& state, int p, int study) {
 std::vector<tvx::CharacteristicRecord> ReadCharacteristics(State& state, int item, int count) {
     std::vector<tvx::CharacteristicRecord> records;
     const std::string path = Paths(state).characteristic_file(item);
-    FileStep(state, step::read_characteristics, char_file_number, [&] {
+    FileStep(state, Step::read_characteristics, char_file_number, [&] {
         records.assign(static_cast<std::size_t>(count), tvx::CharacteristicRecord{});
         if (!OpenExisting(state, char_file_number, path, tvx::CharacteristicRecord::length)) return;
         pc::RecordFile& file = state.machine.disk().random(char_file_number);

@@ -8,6 +8,7 @@
 #include "tvx/edit_field.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace shortrun {
 namespace {
@@ -38,9 +39,7 @@ std::string product_line(const ProductEntry& entry) {
 }  // namespace
 
 void print_at(State& state, int row, int col, std::string_view text) {
-    pc::Screen& screen = state.machine.screen();
-    screen.locate(row, col);
-    screen.print(text);
+    tvx::print_at(state.machine.screen(), row, col, text);
 }
 
 void blank_at(State& state, int row, int col, int width) {
@@ -49,7 +48,7 @@ void blank_at(State& state, int row, int col, int width) {
 
 void SetScreenColours(State& state) {
     pc::Screen& screen = state.machine.screen();
-    if (!state.colour_display()) screen.set_mode(pc::Mode::herc720);
+    if (!state.colour_display()) screen.set_mode(tvx::text_mode(state.display));
     screen.show_cursor(true);
     screen.set_cursor_shape(0, 7);
     if (state.ColourScheme == "M")

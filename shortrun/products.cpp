@@ -22,7 +22,7 @@ struct ProductScreen {
 tvx::LibraryRecord library_record(State& state, ProductScreen& w, long item) {
     tvx::LibraryRecord record;
     if (!w.library_open) return record;
-    FileStep(state, step::read_library, library_file_number, [&] {
+    FileStep(state, Step::read_library, library_file_number, [&] {
         record = tvx::read_library_record(state.machine.disk().random(library_file_number), item);
     });
     return record;
@@ -30,7 +30,7 @@ tvx::LibraryRecord library_record(State& state, ProductScreen& w, long item) {
 
 void open_library(State& state, ProductScreen& w) {
     const std::string path = Paths(state).library_file();
-    FileStep(state, step::open_library, library_file_number, [&] {
+    FileStep(state, Step::open_library, library_file_number, [&] {
         w.library_open = OpenExisting(state, library_file_number, path, tvx::LibraryRecord::length);
         w.library_count = w.library_open
                               ? tvx::product_count(state.machine.disk().random(library_file_number))

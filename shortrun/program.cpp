@@ -14,19 +14,20 @@ namespace {
 
 void read_setup(State& state) {
     state.ErrorContext = 2;
-    state.trap.step(step::read_setup, [&] {
+    state.trap.step(Step::read_setup, [&] {
         tvx::SetupFile setup = tvx::read_sp_dat(state.machine.disk());
         state.DataPath = setup.DataPath;
         state.DisplayType = setup.DisplayType;
         state.ColourScheme = setup.ColourScheme;
     });
+    state.display = tvx::decode_display(state.DisplayType);
     state.ErrorContext = 0;
 }
 
 // A directory that exists already makes the step fail; ErrorContext 1 lets the trap go on.
-void make_dir(State& state, int step_id, const std::string& path) {
+void make_dir(State& state, Step step, const std::string& path) {
     state.ErrorContext = 1;
-    state.trap.step(step_id, [&] { state.machine.disk().make_dir(path); });
+    state.trap.step(step, [&] { state.machine.disk().make_dir(path); });
     state.ErrorContext = 0;
 }
 
@@ -42,9 +43,9 @@ tvx::QualityPaths Paths(const State& state) {
 
 void PrepareVolume(State& state) {
     const tvx::QualityPaths paths = Paths(state);
-    make_dir(state, step::make_kind_dir, paths.kind_directory());
-    make_dir(state, step::make_volume_dir, paths.volume_directory());
-    FileStep(state, step::read_volume_label, label_file_number, [&] {
+    make_dir(state, Step::make_kind_dir, paths.kind_directory());
+    make_dir(state, Step::make_volume_dir, paths.volume_directory());
+    FileStep(state, Step::read_volume_label, label_file_number, [&] {
         state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), label_file_number, paths);
     });
 }
@@ -57,9 +58,10 @@ int run(pc::Machine& machine) {
     if (state.Volume.size() != 1 || state.Volume[0] < 'A' || state.Volume[0] > 'J')
         state.Volume = "A";
     PrepareVolume(state);
-    state.CellWidth = state.colour_display() ? 8 : 9;
-    state.CellHeight = state.colour_display() ? 8 : 14;
-    machine.screen().set_mode(state.colour_display() ? pc::Mode::text80 : pc::Mode::herc720);
+    const tvx::CellSize cell = tvx::cell_size(state.display);
+    state.CellWidth = cell.width;
+    state.CellHeight = cell.height;
+    machine.screen().set_mode(tvx::text_mode(state.display));
     machine.screen().cls();
     state.ScreenKey = 'F';
     MainLoop(state);
@@ -97,7 +99,7 @@ void ReportSequence(State& state) {
 }
 
 void StartManager(State& state) {
-    state.trap.step(step::start_manager, [&] { state.machine.start_fresh("KX-MAN"); });
+    state.trap.step(Step::start_manager, [&] { state.machine.start_fresh("KX-MAN"); });
     throw pc::ProgramExit{1};  // only reached if the trap let the failed start go on
 }
 

@@ -19,6 +19,7 @@
 
 #include "chart_data.h"
 #include "statistics.h"
+#include "tvx/display.h"
 #include "tvx/quality_db.h"
 #include "tvx/trap.h"
 
@@ -28,19 +29,18 @@ class Machine;
 
 namespace shortrun {
 
-// Identifiers of the guarded steps (shown where a fatal line would name the failing line).
-namespace step {
-inline constexpr int read_setup = 100;
-inline constexpr int make_kind_dir = 210;
-inline constexpr int make_volume_dir = 220;
-inline constexpr int read_volume_label = 230;
-inline constexpr int open_library = 1010;
-inline constexpr int read_library = 1020;
-inline constexpr int read_characteristics = 1030;
-inline constexpr int read_study = 1510;
-inline constexpr int read_nominals = 1810;
-inline constexpr int start_manager = 9000;
-}  // namespace step
+// The guarded steps; the number is the identifier a failure is reported with.
+enum class Step {
+    read_setup = 100,
+    make_kind_dir = 210,
+    make_volume_dir = 220,
+    read_volume_label = 230,
+    open_library = 1010,
+    read_library = 1020,
+    read_characteristics = 1030,
+    read_study = 1510,
+    start_manager = 9000,
+};
 
 inline constexpr int max_window_samples = 25;
 
@@ -90,7 +90,8 @@ struct State {
     ChartPointTable ChartPoints;
     ChartState chart;
 
-    bool colour_display() const { return DisplayType == "C"; }
+    tvx::Display display = tvx::Display::monochrome;  // DisplayType decoded at start
+    bool colour_display() const { return display == tvx::Display::colour; }
     bool mvg() const { return DatabaseKind == "MVG"; }
 };
 
@@ -144,7 +145,7 @@ inline constexpr int label_file_number = 4;
 
 // Runs `body` as the guarded step `step_id`; file `number` is closed when the step fails, so
 // that the repeated step can open it again.
-void FileStep(State& state, int step_id, int number, const std::function<void()>& body);
+void FileStep(State& state, Step step, int number, const std::function<void()>& body);
 // Opens an existing random file as `number`; false, with nothing opened or created, when the
 // file does not exist.
 bool OpenExisting(State& state, int number, const std::string& path, int record_length);

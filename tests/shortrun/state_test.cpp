@@ -19,6 +19,7 @@ const std::string f1 = pc::extended(pc::key::f1), f2 = pc::extended(pc::key::f2)
 struct Program {
     explicit Program(std::vector<std::string> keys) : m(std::move(keys)), state(*m.machine) {
         state.DisplayType = "C";
+        state.display = tvx::Display::colour;
         state.Volume = "A";
     }
     // Product entry p with `chars` characteristics and `studies` selected studies.
