@@ -7,6 +7,7 @@
 #include "estimation.h"
 #include "pc/screen.h"
 #include "tvx/format.h"
+#include "tvx/print_at.h"
 
 namespace lifeplot {
 
@@ -27,11 +28,6 @@ float power_of_ten(int exponent) {
                                              1e2f,  1e3f,  1e4f,  1e5f,  1e6f,  1e7f, 1e8f};
     if (exponent >= -5 && exponent <= 8) return table[static_cast<std::size_t>(exponent + 5)];
     return std::pow(10.0f, static_cast<float>(exponent));
-}
-
-void write_text(pc::Screen& screen, int row, int col, const std::string& text) {
-    screen.locate(row, std::max(col, 1));
-    screen.print(text);
 }
 
 double weibull_of(double fraction) {
@@ -179,12 +175,12 @@ void draw_probability_scale(pc::Screen& screen, const Sheet& s) {
     }
     const std::array<std::pair<int, const char*>, 6> labels{
         {{3, "% FAIL"}, {4, "99.9"}, {6, "90"}, {13, "10"}, {18, "1"}, {23, ".1"}}};
-    for (const auto& [row, text] : labels) write_text(screen, row, 1, text);
+    for (const auto& [row, text] : labels) tvx::print_at(screen, row, 1, text);
 }
 
 void draw_age_scale(pc::Screen& screen, const Sheet& s) {
-    write_text(screen, label_row, start_label_column(s.start_exponent),
-               start_label(s.start_exponent));
+    tvx::print_at(screen, label_row, start_label_column(s.start_exponent),
+                  start_label(s.start_exponent));
     for (int j = 1; j <= s.decade_lines; ++j) {
         for (int i = 1; i <= 10; ++i) {
             const double u = std::log(static_cast<double>(i)) + (j - 1) * ln10 + s.ln_start;
@@ -196,7 +192,9 @@ void draw_age_scale(pc::Screen& screen, const Sheet& s) {
             screen.line(x, s.yT, x, s.yB + 3, ink);
             const std::string text = decade_label(s.start_exponent + j);
             const int length = static_cast<int>(text.size());
-            write_text(screen, label_row, column_of_pixel(x, s.cell_w) - length / 2, text);
+            // A label centred under the leftmost line starts at column 1 at the least.
+            const int column = std::max(column_of_pixel(x, s.cell_w) - length / 2, 1);
+            tvx::print_at(screen, label_row, column, text);
         }
     }
 }
@@ -207,7 +205,7 @@ void draw_paper(pc::Screen& screen, const Sheet& sheet, const std::string& units
     screen.box(sheet.xL, sheet.yT, sheet.xR, sheet.yB, ink, pc::BoxFill::outline);
     draw_probability_scale(screen, sheet);
     draw_age_scale(screen, sheet);
-    write_text(screen, 25, 20, "FAILURE AGE IN " + units);
+    tvx::print_at(screen, 25, 20, "FAILURE AGE IN " + units);
 }
 
 void draw_marker(pc::Screen& screen, int plot, int x, int y) {
@@ -268,8 +266,9 @@ void draw_legend(pc::Screen& screen, const Sheet& sheet, int plot, const std::st
                  int study_position) {
     if (plot < 1 || plot > 5) return;
     const LegendPlace& p = legend_places[static_cast<std::size_t>(plot - 1)];
-    write_text(screen, p.text_row, p.text_col,
-               "P/N " + part_number + " STUDY " + tvx::printed(static_cast<float>(study_position)));
+    tvx::print_at(
+        screen, p.text_row, p.text_col,
+        "P/N " + part_number + " STUDY " + tvx::printed(static_cast<float>(study_position)));
     draw_marker(screen, plot, column_centre(p.marker_col, sheet.cell_w),
                 row_centre(p.marker_row, sheet.cell_h));
 }

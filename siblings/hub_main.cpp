@@ -10,11 +10,11 @@ namespace siblings {
 int hub_main(pc::Machine& machine) {
     pc::Screen& screen = machine.screen();
     stand_in_title(screen, "HUB-MAIN", "SUITE MENU");
-    write_at(screen, 8, 10, "1) QUALITY MANAGER (KX-MAN)");
-    write_at(screen, 9, 10, "2) WEIBULL MENU (LIFEMENU)");
-    write_at(screen, 10, 10, "3) LEAVE TO THE SHELL");
-    write_at(screen, 13, 10, "ENTER ITEM No. ");
-    write_at(screen, 22, 10, "TYPE THE ITEM No. AND PRESS ENTER;  F2 \xDB LEAVES TO THE SHELL");
+    print_at(screen, 8, 10, "1) QUALITY MANAGER (KX-MAN)");
+    print_at(screen, 9, 10, "2) WEIBULL MENU (LIFEMENU)");
+    print_at(screen, 10, 10, "3) LEAVE TO THE SHELL");
+    print_at(screen, 13, 10, "ENTER ITEM No. ");
+    print_at(screen, 22, 10, "TYPE THE ITEM No. AND PRESS ENTER;  F2 \xDB LEAVES TO THE SHELL");
     for (;;) {
         tvx::BarResult entry = tvx::BarEntry(machine, 13, 25, 1);
         if (entry.KeyExit) {

@@ -46,19 +46,19 @@ int kx_man(pc::Machine& machine) {
     pc::Screen& screen = machine.screen();
     stand_in_title(screen, "KX-MAN", "QUALITY MANAGER");
     std::string record = last_plot_record(machine.disk());
-    if (!record.empty()) write_at(screen, 4, 3, "LAST PLOT: " + record.substr(0, 60));
-    write_at(screen, 8, 10, "1) PRINT A SAMPLE PLOT (PLOTPRN)");
-    write_at(screen, 9, 10, "2) BACK TO HUB-MAIN");
-    write_at(screen, 10, 10, "3) SHORT-RUN CHARTS (SHORTRUN)");
-    write_at(screen, 11, 10, "4) ZONE-TEST-PANEL CHARTS (MULTCHRT)");
-    write_at(screen, 12, 10, "CHOICE: ");
+    if (!record.empty()) print_at(screen, 4, 3, "LAST PLOT: " + record.substr(0, 60));
+    print_at(screen, 8, 10, "1) PRINT A SAMPLE PLOT (PLOTPRN)");
+    print_at(screen, 9, 10, "2) BACK TO HUB-MAIN");
+    print_at(screen, 10, 10, "3) SHORT-RUN CHARTS (SHORTRUN)");
+    print_at(screen, 11, 10, "4) ZONE-TEST-PANEL CHARTS (MULTCHRT)");
+    print_at(screen, 12, 10, "CHOICE: ");
     for (;;) {
         std::string key = tvx::WaitKey(machine);
         if (key == "1") {
             if (write_sample_plot(machine.disk()))
                 try_start(machine, "PLOTPRN");
             else
-                write_at(screen, 25, 3, "CANNOT WRITE PLOT.PLT");
+                print_at(screen, 25, 3, "CANNOT WRITE PLOT.PLT");
         }
         if (key == "4") start_chart(machine);
         if (key == "2" || key == std::string(1, pc::key::esc)) try_start(machine, "HUB-MAIN");

@@ -19,14 +19,14 @@ void write_record(pc::Machine& machine, const std::string& path,
                   const std::vector<std::string>& lines) {
     pc::Screen& screen = machine.screen();
     int row = 4;
-    for (const std::string& line : lines) write_at(screen, row++, 3, line);
+    for (const std::string& line : lines) print_at(screen, row++, 3, line);
     try {
         pc::TextOutput& out = machine.disk().open_output(2, path);
         for (const std::string& line : lines) out.write_line(line);
         machine.disk().close(2);
     } catch (const pc::Failure&) {
         machine.disk().close_all();
-        write_at(screen, 25, 3, "CANNOT WRITE " + path);
+        print_at(screen, 25, 3, "CANNOT WRITE " + path);
     }
 }
 
@@ -36,7 +36,7 @@ int pp(pc::Machine& machine, const std::vector<std::string>& args) {
     pc::Screen& screen = machine.screen();
     stand_in_title(screen, "PP", "PLOT PRINTER");
     if (args.size() != 2) {
-        write_at(screen, 4, 3, "USAGE: PP PLOTFILE RECORDFILE");
+        print_at(screen, 4, 3, "USAGE: PP PLOTFILE RECORDFILE");
         return 2;
     }
     const std::string& plot = args[0];

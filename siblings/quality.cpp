@@ -27,28 +27,28 @@ tvx::HandOffBlock handed_block(pc::Machine& machine) {
 // Rows 4 to 9: the items of the block a quality program reads and writes.
 void show_block(pc::Machine& machine, const tvx::HandOffBlock& b) {
     pc::Screen& screen = machine.screen();
-    write_at(
+    print_at(
         screen, 4, 3,
         machine.received() ? "HANDED OVER BY A CHAINED START" : "STARTED AFRESH: NOTHING HANDED");
-    write_at(screen, 5, 3, "RETURNCODE " + std::to_string(b.ReturnCode));
-    write_at(screen, 6, 3,
+    print_at(screen, 5, 3, "RETURNCODE " + std::to_string(b.ReturnCode));
+    print_at(screen, 6, 3,
              "KIND " + b.DatabaseKind + "   VOLUME " + b.Volume + "   ITEM " +
                  std::to_string(b.ItemNumber) + "   STUDY " + std::to_string(b.StudyNumber) +
                  "   CHARNUMBER " + std::to_string(b.CharNumber));
-    write_at(screen, 7, 3,
+    print_at(screen, 7, 3,
              "PRODUCT " + b.ProductText + "   CHARCOUNT " + std::to_string(b.CharCount));
-    write_at(screen, 8, 3,
+    print_at(screen, 8, 3,
              "CHARTMODE " + b.ChartMode + "   FIRSTSAMPLE " + std::to_string(b.FirstSample) +
                  "   POINTCOUNT " + std::to_string(b.PointCount));
-    write_at(screen, 9, 3, "CHARNAME " + b.CharName);
+    print_at(screen, 9, 3, "CHARNAME " + b.CharName);
 }
 
 // Waits for "1" (the choice `one`, when given) or "2"/Esc (back to KX-MAN).
 [[noreturn]] void back_menu(pc::Machine& machine, const char* one_text, void (*one)(pc::Machine&)) {
     pc::Screen& screen = machine.screen();
-    if (one != nullptr) write_at(screen, 18, 10, one_text);
-    write_at(screen, 19, 10, "2) BACK TO KX-MAN");
-    write_at(screen, 21, 10, "CHOICE: ");
+    if (one != nullptr) print_at(screen, 18, 10, one_text);
+    print_at(screen, 19, 10, "2) BACK TO KX-MAN");
+    print_at(screen, 21, 10, "CHOICE: ");
     for (;;) {
         const std::string key = tvx::WaitKey(machine);
         if (key == "1" && one != nullptr) one(machine);
@@ -60,7 +60,7 @@ void try_chain(pc::Machine& machine, const std::string& name, const tvx::HandOff
     try {
         machine.start_chained(name, tvx::write_handoff_block(block));
     } catch (const pc::Failure&) {
-        write_at(machine.screen(), 25, 3, "CANNOT START " + name + ": PROGRAM NOT FOUND");
+        print_at(machine.screen(), 25, 3, "CANNOT START " + name + ": PROGRAM NOT FOUND");
     }
 }
 
@@ -78,13 +78,13 @@ void list_open_characteristics(pc::Machine& machine) {
     try {
         pc::RecordFile& file = machine.disk().random(2);
         const long records = file.record_count();
-        write_at(screen, 11, 3,
+        print_at(screen, 11, 3,
                  "CHARACTERISTICS READ FROM FILE 2 (" + std::to_string(records) + " RECORDS):");
         for (long c = 1; c <= records && c <= tvx::max_characteristics; ++c)
-            write_at(screen, static_cast<int>(11 + c), 5,
+            print_at(screen, static_cast<int>(11 + c), 5,
                      std::to_string(c) + " " + tvx::read_characteristic(file, c).CharName);
     } catch (const pc::Failure&) {
-        write_at(screen, 11, 3, "NO CHARACTERISTIC FILE OPEN AS FILE 2");
+        print_at(screen, 11, 3, "NO CHARACTERISTIC FILE OPEN AS FILE 2");
     }
 }
 
@@ -131,7 +131,7 @@ void start_chart(pc::Machine& machine) {
         try_chain(machine, "MULTCHRT", chart_block(machine));
     } catch (const pc::Failure&) {
         machine.disk().close_all();
-        write_at(machine.screen(), 25, 3, "CANNOT READ THE QUALITY LIBRARY");
+        print_at(machine.screen(), 25, 3, "CANNOT READ THE QUALITY LIBRARY");
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tvx/print_at.h"
+
 namespace pc {
 class Machine;
 class Screen;
@@ -45,7 +47,7 @@ int pp(pc::Machine& machine, const std::vector<std::string>& args);
 const std::vector<std::string>& sample_plot_lines();
 
 // Shared screen pieces of the stand-ins.
-void write_at(pc::Screen& screen, int row, int col, std::string_view text);
+using tvx::print_at;
 // Clears the screen and writes the title line "NAME  -  ROLE  (STAND-IN)" on row 2.
 void stand_in_title(pc::Screen& screen, std::string_view name, std::string_view role);
 // Starts `name` afresh; when it cannot be started, says so on row 25 and returns.

@@ -3,24 +3,19 @@
 
 namespace siblings {
 
-void write_at(pc::Screen& screen, int row, int col, std::string_view text) {
-    screen.locate(row, col);
-    screen.print(text);
-}
-
 void stand_in_title(pc::Screen& screen, std::string_view name, std::string_view role) {
     screen.set_mode(pc::Mode::text80);
     screen.color(7, 0);
     screen.cls();
     screen.show_cursor(false);
-    write_at(screen, 2, 3, std::string(name) + "  -  " + std::string(role) + "  (STAND-IN)");
+    print_at(screen, 2, 3, std::string(name) + "  -  " + std::string(role) + "  (STAND-IN)");
 }
 
 void try_start(pc::Machine& machine, const std::string& name) {
     try {
         machine.start_fresh(name);
     } catch (const pc::Failure&) {
-        write_at(machine.screen(), 25, 3, "CANNOT START " + name + ": PROGRAM NOT FOUND");
+        print_at(machine.screen(), 25, 3, "CANNOT START " + name + ": PROGRAM NOT FOUND");
     }
 }
 

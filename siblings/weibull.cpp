@@ -53,14 +53,14 @@ std::vector<std::string> library_lines(pc::Disk& disk, const std::string& path) 
 void show_library(pc::Machine& machine, const tvx::WeibullConfig& config) {
     pc::Screen& screen = machine.screen();
     const std::string path = config.DataPath + "LIBRARY.W";
-    write_at(screen, 3, 3, "DATA PATH: " + config.DataPath);
+    print_at(screen, 3, 3, "DATA PATH: " + config.DataPath);
     if (!library_exists(machine.disk(), path)) {
-        write_at(screen, first_row, 3, "NO LIBRARY.W UNDER THE DATA PATH");
+        print_at(screen, first_row, 3, "NO LIBRARY.W UNDER THE DATA PATH");
         return;
     }
     std::vector<std::string> lines = library_lines(machine.disk(), path);
     int row = first_row;
-    for (const std::string& line : lines) write_at(screen, row++, 3, line.substr(0, 77));
+    for (const std::string& line : lines) print_at(screen, row++, 3, line.substr(0, 77));
 }
 
 }  // namespace
@@ -72,11 +72,11 @@ int weibull(pc::Machine& machine) {
         show_library(machine, tvx::read_wbl_cnf(machine));
     } catch (const pc::Failure& failure) {
         machine.disk().close_all();
-        write_at(screen, first_row, 3,
+        print_at(screen, first_row, 3,
                  "CANNOT READ THE WEIBULL DATA: ERROR" +
                      tvx::number_text(static_cast<float>(failure.number())));
     }
-    write_at(screen, 25, 3, "ANY KEY: BACK TO LIFEMENU");
+    print_at(screen, 25, 3, "ANY KEY: BACK TO LIFEMENU");
     for (;;) {
         tvx::WaitKey(machine);
         try_start(machine, "LIFEMENU");

@@ -5,6 +5,7 @@
 
 #include "pc/machine.h"
 #include "tvx/format.h"
+#include "tvx/print_at.h"
 
 namespace tvx {
 namespace {
@@ -13,12 +14,6 @@ constexpr char full_block = static_cast<char>(219);
 
 std::string repeated(char c, int count) {
     return std::string(static_cast<std::size_t>(std::max(count, 0)), c);
-}
-
-void write_at(pc::Screen& screen, int row, int col, const std::string& text,
-              pc::LineEnd end = pc::LineEnd::stay) {
-    screen.locate(row, col);
-    screen.print(text, end);
 }
 
 }  // namespace
@@ -30,16 +25,16 @@ int heading_column(const std::string& heading) {
 
 void DrawBox(pc::Screen& screen, int left, int right, int top, int bottom) {
     const std::string line = repeated(static_cast<char>(205), right - left + 1);
-    write_at(screen, top, left, line);
-    write_at(screen, bottom, left, line);
+    print_at(screen, top, left, line);
+    print_at(screen, bottom, left, line);
     for (int row = top; row <= bottom; ++row) {
-        write_at(screen, row, left, std::string(1, static_cast<char>(186)));
-        write_at(screen, row, right, std::string(1, static_cast<char>(186)));
+        print_at(screen, row, left, std::string(1, static_cast<char>(186)));
+        print_at(screen, row, right, std::string(1, static_cast<char>(186)));
     }
-    write_at(screen, top, left, std::string(1, static_cast<char>(201)));
-    write_at(screen, top, right, std::string(1, static_cast<char>(187)));
-    write_at(screen, bottom, left, std::string(1, static_cast<char>(200)));
-    write_at(screen, bottom, right, std::string(1, static_cast<char>(188)));
+    print_at(screen, top, left, std::string(1, static_cast<char>(201)));
+    print_at(screen, top, right, std::string(1, static_cast<char>(187)));
+    print_at(screen, bottom, left, std::string(1, static_cast<char>(200)));
+    print_at(screen, bottom, right, std::string(1, static_cast<char>(188)));
 }
 
 void ScreenFrame(pc::Screen& screen, int frame_type, const std::string& heading,
@@ -47,21 +42,21 @@ void ScreenFrame(pc::Screen& screen, int frame_type, const std::string& heading,
     screen.cls();
     // A heading longer than 60 characters starts at column 1 and is cut at column 80.
     const int col = heading_column(heading);
-    write_at(screen, 1, col, heading.substr(0, static_cast<std::size_t>(81 - col)),
+    print_at(screen, 1, col, heading.substr(0, static_cast<std::size_t>(81 - col)),
              pc::LineEnd::newline);
     DrawBox(screen, 1, 48, 7, 22);
     DrawBox(screen, 50, 80, 16, 22);
     if (frame_type == 2 || frame_type == 3) DrawBox(screen, 55, 75, 10, 14);
-    write_at(screen, 25, 5, std::string("F2 ") + full_block + " TO EXIT");
+    print_at(screen, 25, 5, std::string("F2 ") + full_block + " TO EXIT");
     if (frame_type == 3) {
-        write_at(screen, 3, 1, "PART NO.: " + part_number, pc::LineEnd::newline);
-        write_at(screen, 3, 31, "CHAR. TESTED: " + char_tested, pc::LineEnd::newline);
+        print_at(screen, 3, 1, "PART NO.: " + part_number, pc::LineEnd::newline);
+        print_at(screen, 3, 31, "CHAR. TESTED: " + char_tested, pc::LineEnd::newline);
     }
 }
 
 BarResult BarEntry(pc::Machine& machine, int row, int column, int width, KeyboardStep step) {
     pc::Screen& screen = machine.screen();
-    write_at(screen, row, column, repeated(full_block, width));
+    print_at(screen, row, column, repeated(full_block, width));
     BarResult result;
     std::string& text = result.EntryText;
     bool full = width <= 0;
@@ -79,17 +74,17 @@ BarResult BarEntry(pc::Machine& machine, int row, int column, int width, Keyboar
             if (text.empty()) continue;
             text.pop_back();
             full = false;
-            write_at(screen, row, column, text + repeated(full_block, width - length + 1));
+            print_at(screen, row, column, text + repeated(full_block, width - length + 1));
         } else if (c == pc::key::enter) {
-            write_at(screen, row, column + length, repeated(' ', width - length));
+            print_at(screen, row, column + length, repeated(' ', width - length));
             return result;
         } else if (!full) {
             text += c;
-            write_at(screen, row, column + length, std::string(1, c));
+            print_at(screen, row, column + length, std::string(1, c));
             if (length + 1 >= width)
                 full = true;
             else
-                write_at(screen, row, column + length + 1,
+                print_at(screen, row, column + length + 1,
                          repeated(full_block, width - length - 1));
         }
     }

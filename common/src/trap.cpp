@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace tvx {
 namespace {
@@ -38,14 +39,9 @@ const DeviceFailure* device_failure(int n) {
     return nullptr;
 }
 
-void write_row25(pc::Screen& screen, const std::string& text) {
-    screen.locate(25, 1);
-    screen.print(text);
-}
-
 // The fatal line; any key, then the program ends with status 1.
 [[noreturn]] void fatal(pc::Machine& machine, const pc::Failure& failure, int step_id) {
-    write_row25(machine.screen(), system_error_line(failure.number(), step_id));
+    print_at(machine.screen(), 25, 1, system_error_line(failure.number(), step_id));
     machine.report().failure_shown(failure);
     WaitKey(machine);
     throw pc::ProgramExit{1};
@@ -76,12 +72,12 @@ void ErrorTrap::step(StepId id, const std::function<void()>& body) {
 Decision LifeTrap::decide(const pc::Failure& failure, int step_id) {
     const DeviceFailure* device = device_failure(failure.number());
     if (device == nullptr) fatal(machine_, failure, step_id);
-    write_row25(machine_.screen(), std::string(device->message) + " CORRECT AND PRESS <F10>");
+    print_at(machine_.screen(), 25, 1, std::string(device->message) + " CORRECT AND PRESS <F10>");
     machine_.report().failure_shown(failure);
     while (WaitExtendedKey(machine_) != pc::key::f10) {
     }
     machine_.report().failure_over();
-    write_row25(machine_.screen(), std::string(75, ' '));
+    print_at(machine_.screen(), 25, 1, std::string(75, ' '));
     return Decision::repeat;
 }
 
@@ -107,18 +103,19 @@ int ExchangeTrap::error_screen(int number, int step_id) {
     screen.color(message_foreground, message_background);
     const DeviceFailure* device = device_failure(number);
     if (device == nullptr) {
-        write_row25(screen, system_error_line(number, step_id));
+        print_at(screen, 25, 1, system_error_line(number, step_id));
         WaitKey(machine_);
         return -1;
     }
-    write_row25(screen, std::string(device->message) +
-                            " CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit");
+    print_at(
+        screen, 25, 1,
+        std::string(device->message) + " CORRECT AND PRESS < F10 > to Continue,  <Esc> to Exit");
     for (;;) {
         std::string key = WaitKey(machine_);
         if (key == std::string(1, pc::key::esc)) return 1;
         if (key == pc::extended(pc::key::f10)) break;
     }
-    write_row25(screen, std::string(79, ' '));
+    print_at(screen, 25, 1, std::string(79, ' '));
     screen.color(normal_foreground, normal_background);
     return 0;
 }
