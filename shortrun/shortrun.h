@@ -39,6 +39,11 @@ enum class Step {
     read_library = 1020,
     read_characteristics = 1030,
     read_study = 1510,
+    open_chart_study = 1910,
+    read_chart_sample = 1920,
+    close_chart_study = 1930,
+    print_chart = 1950,
+    print_form_feed = 1960,
     start_manager = 9000,
 };
 
