@@ -74,8 +74,10 @@ TEST(TvxdbDemo, BadArgumentsExitWithTwo) {
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_FALSE(r.err.empty());
     }
-    EXPECT_EQ(run_tvxdb({"--help"}).status, 0);
-    EXPECT_NE(run_tvxdb({"--help"}).out.find("import-csv CSV STUDY"), std::string::npos);
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(run_tvxdb({help}).status, 0) << help;
+        EXPECT_NE(run_tvxdb({help}).out.find("import-csv CSV STUDY"), std::string::npos) << help;
+    }
 }
 
 namespace {

@@ -214,10 +214,14 @@ TEST(TvxdbShow, RefusesWhatItCannotPlace) {
     write(dir / "CTLDATA/K/CTL-1.1", std::string(100, ' '));
     const struct {
         const char* file;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"NOTES.TXT", "does not know the file NOTES.TXT"},
         {"MISSING.DAT", "cannot read"},
+        // A missing Weibull file is said to be missing, not shown as an empty one.
+        {"NOWHERE/LIBRARY.W",
+         "cannot read " + (dir / "NOWHERE/LIBRARY.W").string() + ": No such file or directory"},
+        {"W/W-1-9", "cannot read " + (dir / "W/W-1-9").string() + ": No such file or directory"},
         {"LONE/W-1-1", "LIBRARY.W"},
         {"CTLDATA/K/CTL-1.1", "volume folder A to J"},
     };
@@ -257,3 +261,19 @@ TEST(TvxdbShow, WeibullStudyHeadingCountsTheFileRecords) {
     ASSERT_EQ(cut.status, 0) << cut.err;
     EXPECT_EQ(cut.out, "W-1-2: Weibull study (older layout), record length 240, 0 records\n");
 }
+
+namespace {
+
+// Paths are found as the programs find them: a folder or file in another letter case.
+TEST(TvxdbShow, FindsFilesInEitherLetterCase) {
+    const fs::path dir = fixture();
+    const auto lower = run_tvxdb({"show", (dir / "w/library.w").string()});
+    ASSERT_EQ(lower.status, 0) << lower.err;
+    EXPECT_EQ(lower.out, run_tvxdb({"show", (dir / "W/LIBRARY.W").string()}).out);
+    const auto study = run_tvxdb({"export-csv", (dir / "old/w-1-1").string()});
+    ASSERT_EQ(study.status, 0) << study.err;
+    EXPECT_EQ(study.out, run_tvxdb({"export-csv", (dir / "OLD/W-1-1").string()}).out);
+    fs::remove_all(dir);
+}
+
+}  // namespace

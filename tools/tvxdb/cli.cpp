@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -46,6 +47,12 @@ const char* const help_text =
       (current layout, at most 240 values); its size in the library is updated. CSV may have
       quoted fields, blank lines, a byte order mark, CR LF or LF line ends.
 
+  FILE, STUDY and CSV are found as the programs find files: when no entry has the exact
+  name, a folder or file whose name differs only in letter case is used
+  (tvxdb show wdata/library.w).
+
+  tvxdb --help, tvxdb -h: this text.
+
   Exit status: 0 done, 1 refused or failed (the reason on standard error), 2 bad arguments.
 )";
 
@@ -84,7 +91,7 @@ int usage(std::ostream& err, const std::string& why) {
 }
 
 int export_command(const Arguments& a, std::ostream& out) {
-    const std::string csv = export_csv(a.plain[1]);
+    const std::string csv = export_csv(found_path(a.plain[1]));
     if (a.plain.size() < 3 || a.plain[2] == "-") {
         out << csv;
         return 0;
@@ -101,7 +108,8 @@ int export_command(const Arguments& a, std::ostream& out) {
 
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Arguments a = split(args);
-    if (a.has("--help") || (a.plain.size() == 1 && a.plain[0] == "help")) {
+    const bool short_help = std::find(args.begin(), args.end(), "-h") != args.end();
+    if (short_help || a.has("--help") || (a.plain.size() == 1 && a.plain[0] == "help")) {
         out << help_text;
         return 0;
     }
@@ -116,7 +124,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "show") {
         if (a.plain.size() != 2 || !only_options(a, {"--json"}))
             return usage(err, "usage: tvxdb show [--json] FILE");
-        const ShownFile shown = show_file(a.plain[1]);
+        const ShownFile shown = show_file(found_path(a.plain[1]));
         out << (a.has("--json") ? render_json(shown) : render_text(shown));
         return 0;
     }
@@ -128,7 +136,7 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "import-csv") {
         if (a.plain.size() != 3 || !only_options(a, {"--append"}))
             return usage(err, "usage: tvxdb import-csv CSV STUDY [--append]");
-        import_csv(read_whole(a.plain[1]), a.plain[2], a.has("--append"));
+        import_csv(read_whole(found_path(a.plain[1])), found_path(a.plain[2]), a.has("--append"));
         return 0;
     }
     return usage(err, "unknown command \"" + command + "\"");

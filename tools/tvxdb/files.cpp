@@ -61,6 +61,22 @@ void read_at(int fd, const fs::path& path, off_t offset, std::size_t length, std
 
 }  // namespace
 
+fs::path found_path(const fs::path& path) {
+    std::error_code ec;
+    if (path.empty() || fs::exists(fs::symlink_status(path, ec))) return path;
+    try {
+        // The programs' lookup; a path the tool is given is a host path, so no drive letters.
+        return pc::resolve_path(path.string(), pc::Settings{});
+    } catch (const pc::Failure&) {
+        return path;
+    }
+}
+
+void require_file(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) unreadable(path, ENOENT);
+}
+
 std::string read_whole(const fs::path& path) {
     std::string out;
     if (!read_if_exists(path, out)) unreadable(path, ENOENT);

@@ -20,6 +20,13 @@ struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// `path` as the programs find a file: as written, or when there is no such entry, each
+// folder and the name in another letter case where one exists ("wdata/library.w" for
+// WDATA/LIBRARY.W). What matches nothing is kept as written.
+fs::path found_path(const fs::path& path);
+// Refused, saying the file is missing, when there is no such file.
+void require_file(const fs::path& path);
+
 std::string read_whole(const fs::path& path);  // Refused when it cannot be read
 // False when there is no such file; Refused when there is one that cannot be read (no
 // permission, an input/output error, not an ordinary file): that is never taken for absent.

@@ -237,6 +237,7 @@ ShownFile show_file(const fs::path& path) {
     // The Weibull files are read only as far as they are shown, after a change left half-way
     // in the database was put back.
     if (name == "LIBRARY.W" || std::regex_match(name, m, weibull_name)) {
+        require_file(path);
         roll_back_folder(path.parent_path());
         ShownFile f = name == "LIBRARY.W" ? weibull_library(path) : weibull_study(path);
         f.name = path.filename().string();
