@@ -8,7 +8,7 @@
 namespace shortrun {
 
 State::State(pc::Machine& m)
-    : machine(m), trap(m, ErrorContext, ErrorAction, DisplayType, ColourScheme) {}
+    : machine(m), trap(m, ErrorContext, ErrorAction, display, ColourScheme) {}
 
 namespace {
 

@@ -213,7 +213,7 @@ int ShortrunTrap::error_screen(int number) {
         fatal_shown_ = true;
         return -1;
     }
-    const bool colour = display_type_ == "C";
+    const bool colour = display_ == Display::colour;
     if (colour) screen.color(message_foreground, message_background);
     screen.locate(25, 3);
     screen.print(shortrun_error_line(number, setup_file));

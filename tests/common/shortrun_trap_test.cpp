@@ -24,15 +24,16 @@ struct FlakyStep {
 };
 
 struct Trap {
-    explicit Trap(std::vector<std::string> keys, std::string display = "C",
+    explicit Trap(std::vector<std::string> keys, const std::string& display_type = "C",
                   std::string scheme = "C")
         : m(std::move(keys)),
-          display_type(std::move(display)),
+          display(tvx::decode_display(display_type)),
           colour_scheme(std::move(scheme)),
-          trap(*m.machine, context, action, display_type, colour_scheme) {}
+          trap(*m.machine, context, action, display, colour_scheme) {}
     FakeMachine m;
     float context = 0, action = 0;
-    std::string display_type, colour_scheme;
+    tvx::Display display;
+    std::string colour_scheme;
     tvx::ShortrunTrap trap;
     // Row 25 from column 3 at the first key wait, without trailing blanks.
     std::string line() const {

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "pc/error.h"
+#include "tvx/display.h"
 
 namespace pc {
 class Machine;
@@ -107,11 +108,11 @@ class ExchangeTrap : public ErrorTrap {
 class ShortrunTrap : public ErrorTrap {
   public:
     ShortrunTrap(pc::Machine& machine, float& error_context, float& error_action,
-                 const std::string& display_type, const std::string& colour_scheme)
+                 const Display& display, const std::string& colour_scheme)
         : ErrorTrap(machine),
           context_(error_context),
           action_(error_action),
-          display_type_(display_type),
+          display_(display),
           colour_scheme_(colour_scheme) {}
 
     static constexpr int normal_foreground = 15, normal_background = 9;
@@ -125,7 +126,7 @@ class ShortrunTrap : public ErrorTrap {
   private:
     float& context_;
     float& action_;
-    const std::string& display_type_;
+    const Display& display_;
     const std::string& colour_scheme_;
     bool fatal_shown_ = false;  // the system error line ends the program with status 1
 };
