@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "fixture.h"
 #include "support/run_program.h"
@@ -93,6 +94,19 @@ TEST(Programs, KxManChartsTheZoneProductAndTheManagerTakesOver) {
     // The manager's next study: study 2 charted, then back to the manager.
     EXPECT_NE(t.find("KIND CTL   VOLUME A   ITEM 3   STUDY 2   CHARNUMBER 1"), std::string::npos);
     EXPECT_NE(t.find("PRODUCT PRODUCT-3          CHARCOUNT 3"), std::string::npos);
+}
+
+// The demo's zone test product from the quality manager: the four-chart view, the capability
+// view, the zone view of both characteristics and back, the manager, and the next study.
+TEST(Programs, DemoWalkThroughTheViews) {
+    const std::string dir = support::make_temp_dir();
+    ASSERT_EQ(std::system((std::string(TALVEX_BIN_DIR) + "/tvxdb demo " + dir).c_str()), 0);
+    const std::string keys =
+        support::read_file(std::string(TALVEX_SOURCE_DIR) + "/tests/multchrt/demo_walk.keys");
+    const support::RunResult r = support::run_program("KX-MAN", keys, dir);
+    EXPECT_EQ(r.status, 3) << r.err;  // the keys run out in CTL-MAN
+    support::expect_golden("multchrt/demo_walk.golden", r.transcript);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
