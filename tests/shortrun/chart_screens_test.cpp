@@ -47,3 +47,21 @@ TEST(ShortrunChart, DemoDeltaChartMovedPagedPrintedAndLeft) {
 }
 
 }  // namespace
+
+// A study holding a NaN and an infinite measurement: those samples are left out of the chart,
+// the rest is drawn and the limits are numbers.
+TEST(ShortrunChart, SamplesWithoutANumberAreLeftOut) {
+    support::Installation install;
+    make_demo(install, "C");
+    std::string study = install.read("CTLDATA/A/CTL-1.3");
+    ASSERT_GT(study.size(), 400u);
+    const std::string nan("\x00\x00\xc0\x7f", 4), inf("\x00\x00\x80\x7f", 4);
+    study.replace(150 + 50 + 1, 4, nan);  // sample 1, characteristic 1, first measurement
+    study.replace(300 + 75 + 1, 4, inf);  // sample 2, characteristic 2, first measurement
+    install.write("CTLDATA/A/CTL-1.3", study);
+    const support::RunResult r = install.run_in(".", "SHORTRUN", "1<Enter><F4>1<Enter>3<Enter>");
+    EXPECT_EQ(r.status, 3) << r.err;
+    const std::string chart = support::screen_of(r.transcript, -1);
+    EXPECT_EQ(support::ascii_cells(chart, 1, 50, 28), "Samples   1 to  50    of  98");
+    EXPECT_EQ(support::ascii_cells(chart, 6, 5, 14), "   UCL =  0.18");
+}

@@ -730,3 +730,57 @@ TEST(TerminalWithoutTerminal, IsRefusedWithAClearMessage) {
 }
 
 }  // namespace
+
+// SHORTRUN's chart in the terminal: its text as text and the picture around it in braille (tmux
+// shows no images), the window moved by Ctrl-Right, the key summary over the chart and the
+// picture back after a key, and F2 back to the menus.
+TEST_F(TerminalInTmux, ShortrunChartTextPictureMovesAndKeySummary) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    Tmux t;
+    t.start(program_command("SHORTRUN"), dir_, 80, 25);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"PRODUCT SELECTION"); }))
+        << t.last_screen();
+    t.literal("1");
+    t.keys({"Enter"});
+    t.keys({"F4"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TYPE OF ANALYSIS"); }))
+        << t.last_screen();
+    t.literal("1");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
+        << t.last_screen();
+    t.literal("3");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 1, 10, 11) == U"DELTA CHART"; }))
+        << t.last_screen();
+    Rows rows = t.capture();
+    EXPECT_EQ(text_at(rows, 1, 50, 28), U"Samples   1 to  50    of 100");
+    EXPECT_EQ(text_at(rows, 2, 1, 8), U"PRODUCT:");
+    EXPECT_EQ(text_at(rows, 2, 25, 5), U"AAAAA");
+    EXPECT_EQ(text_at(rows, 6, 5, 14), U"   UCL =  0.18");
+    EXPECT_EQ(text_at(rows, 22, 1, 16), U"BRG-HOUSING-4410");
+    int braille = 0;
+    for (int row = 7; row <= 19; ++row)
+        for (char32_t c : text_at(rows, row, 24, 51)) braille += c >= 0x2801 && c <= 0x28FF;
+    EXPECT_GT(braille, 50) << "the points and lines between the limit marks\n" << t.last_screen();
+
+    t.keys({"C-Right"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 1, 50, 28) == U"Samples  26 to  75    of 100";
+    })) << t.last_screen();
+    EXPECT_EQ(text_at(t.capture(), 3, 25, 26), std::u32string(25, U'2') + U"3");
+    t.keys({"F1"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 11, 45, 4) == U"MENU"; }))
+        << t.last_screen();
+    EXPECT_EQ(text_at(t.capture(), 18, 35, 20), U"< P >    Print Chart");
+    EXPECT_NE(text_at(t.capture(), 12, 25, 50), std::u32string(50, U'-')) << "covered";
+    t.literal("x");
+    // The limit marks the summary covered are back, and nothing of it is left.
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 12, 25, 50) == std::u32string(50, U'-');
+    })) << t.last_screen();
+    EXPECT_FALSE(contains(t.capture(), U"Print Chart")) << t.last_screen();
+    t.keys({"F2"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
+        << t.last_screen();
+}
