@@ -17,14 +17,14 @@ using multchrt_test::Database;
 using multchrt_test::sample;
 
 // A hand-off file as a chained start leaves it, with the platform's name pattern.
-std::string handoff_file(const tvx::HandOffBlock& block) {
+std::string handoff_file(const pc::HandOff& items) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string pattern =
         std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     EXPECT_GE(fd, 0);
     ::close(fd);
-    support::write_file(pattern, pc::write_handoff_text(tvx::write_handoff_block(block)));
+    support::write_file(pattern, pc::write_handoff_text(items));
     return pattern;
 }
 
@@ -44,8 +44,8 @@ TEST(Programs, KxOperReadsTheCharacteristicFileLeftOpen) {
     tvx::HandOffBlock b = db.block(1, 3, 2);
     b.DataPath = "";  // the database below the current folder
     b.ReturnCode = 402;
-    const support::RunResult r =
-        support::run_program("MULTCHRT", "6", db.dir(), {{"TALVEX_HANDOFF", handoff_file(b)}});
+    const support::RunResult r = support::run_program(
+        "MULTCHRT", "6", db.dir(), {{"TALVEX_HANDOFF", handoff_file(tvx::write_handoff_block(b))}});
     EXPECT_EQ(r.status, 3) << r.err;  // the keys ran out in KX-OPER
     const std::string& t = r.transcript;
     EXPECT_NE(t.find("--- handover from=MULTCHRT to=KX-OPER chained"), std::string::npos) << t;
@@ -94,6 +94,18 @@ TEST(Programs, KxManChartsTheZoneProductAndTheManagerTakesOver) {
     // The manager's next study: study 2 charted, then back to the manager.
     EXPECT_NE(t.find("KIND CTL   VOLUME A   ITEM 3   STUDY 2   CHARNUMBER 1"), std::string::npos);
     EXPECT_NE(t.find("PRODUCT PRODUCT-3          CHARCOUNT 3"), std::string::npos);
+}
+
+// A block whose item is not of its type ends the program at once with a message naming it.
+TEST(Programs, ItemNotOfItsTypeEndsWithAMessage) {
+    Database db;
+    pc::HandOff h = tvx::write_handoff_block(db.block(1, 3, 2));
+    h.set("CharCount", "three");
+    const support::RunResult r =
+        support::run_program("MULTCHRT", "6", db.dir(), {{"TALVEX_HANDOFF", handoff_file(h)}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("CharCount=\"three\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.transcript.find("--- handover"), std::string::npos);
 }
 
 // The demo's zone test product from the quality manager: the four-chart view, the capability
