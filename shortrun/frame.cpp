@@ -138,6 +138,18 @@ void ShowCurrentProduct(State& state, int k) {
     if (line != 0) blank_at(state, line + 3, 47, 1);
 }
 
+void ScrollList(State& state, ListPage& list, char key, const std::function<void()>& show_page) {
+    if (key == ';') {
+        list.scrolled = true;
+        show_page();
+    } else if (key == '=' && list.scrolled) {
+        list.scrolled = false;
+        list.last_listed = 0;
+        show_page();
+        blank_at(state, 19, 49, 25);
+    }
+}
+
 void ConfirmYesNo(State& state, char& key) {
     print_at(state, 18, 49, "Are You Sure Y/N? ");
     for (;;) {

@@ -12,9 +12,7 @@ namespace {
 
 struct ProductScreen {
     long library_count = 0;
-    long last_listed = 0;
-    int page_line = 0;
-    bool scrolled = false;
+    ListPage list;
     bool second_page = false;
     bool library_open = false;
 };
@@ -39,24 +37,24 @@ void open_library(State& state, ProductScreen& w) {
 }
 
 void show_list_page(State& state, ProductScreen& w) {
-    if (w.library_count > w.last_listed) {
+    if (w.library_count > w.list.last_listed) {
         for (int row = 4; row <= 23; ++row) blank_at(state, row, 6, 38);
-        w.page_line = 0;
+        w.list.page_line = 0;
     }
-    while (w.page_line < 20 && w.library_count > w.last_listed) {
-        ++w.page_line;
-        ++w.last_listed;
-        const tvx::LibraryRecord record = library_record(state, w, w.last_listed);
+    while (w.list.page_line < 20 && w.library_count > w.list.last_listed) {
+        ++w.list.page_line;
+        ++w.list.last_listed;
+        const tvx::LibraryRecord record = library_record(state, w, w.list.last_listed);
         const bool deleted = record.deleted();
-        print_at(state, w.page_line + 3, 6,
+        print_at(state, w.list.page_line + 3, 6,
                  tvx::format_template("###    \\              \\    \\      \\",
-                                      {static_cast<double>(w.last_listed),
+                                      {static_cast<double>(w.list.last_listed),
                                        deleted ? std::string("EMPTY") : record.ProductText,
                                        deleted ? std::string() : record.IdentificationText}));
     }
-    if (w.library_count <= w.last_listed) print_at(state, 19, 49, "ALL PRODUCTS LISTED   ");
-    if (w.last_listed > 20)
-        for (int row = w.page_line + 4; row <= 23; ++row) blank_at(state, row, 6, 38);
+    if (w.library_count <= w.list.last_listed) print_at(state, 19, 49, "ALL PRODUCTS LISTED   ");
+    if (w.list.last_listed > 20)
+        for (int row = w.list.page_line + 4; row <= 23; ++row) blank_at(state, row, 6, 38);
 }
 
 void panel_heads(State& state) {
@@ -175,16 +173,8 @@ bool entry_loop(State& state, ProductScreen& w) {
         char key = item_entry(state, w, item, record);
         switch (key) {
             case ';':
-                w.scrolled = true;
-                show_list_page(state, w);
-                break;
             case '=':
-                if (w.scrolled) {
-                    w.scrolled = false;
-                    w.last_listed = 0;
-                    show_list_page(state, w);
-                    blank_at(state, 19, 49, 25);
-                }
+                ScrollList(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
             case 'Q':
                 if (state.ProductCount > 5 && !w.second_page) {

@@ -122,6 +122,16 @@ void RestoreColours(State& state);
 void DrawStudiesBand(State& state);
 void NextProduct(char& first_flag, int& current, char& last_flag, int count);
 void ShowCurrentProduct(State& state, int current);
+// The paging of a list screen: the last item listed, the lines of the current page, and
+// whether F1 has scrolled it.
+struct ListPage {
+    long last_listed = 0;
+    int page_line = 0;
+    bool scrolled = false;
+};
+// F1 (";") shows the next page; F3 ("="), once F1 has scrolled, the first page again and
+// removes the "ALL ... LISTED" line. `show_page` lists from last_listed on.
+void ScrollList(State& state, ListPage& list, char key, const std::function<void()>& show_page);
 // Asks "Are You Sure Y/N? "; an N answer turns `key` into a blank.
 void ConfirmYesNo(State& state, char& key);
 // EditField with the program's display type; returns LastKey.

@@ -16,29 +16,27 @@ struct StudyScreen {
     char first_flag = 'F', last_flag = 'F';
     int selected_here = 0;
     int study_total = 0;
-    int last_listed = 0;
-    int page_line = 0;
-    bool scrolled = false;
+    ListPage list;
 };
 
 void show_list_page(State& state, StudyScreen& w) {
     // The first page is blanked also when there is nothing to list, so that a product
     // without studies does not show the studies of the product before it.
-    if (w.study_total > w.last_listed || w.last_listed == 0) {
+    if (w.study_total > w.list.last_listed || w.list.last_listed == 0) {
         for (int row = 4; row <= 13; ++row) blank_at(state, row, 6, 38);
         blank_at(state, 19, 49, 25);
-        w.page_line = 0;
+        w.list.page_line = 0;
     }
-    while (w.page_line < 10 && w.study_total > w.last_listed) {
-        ++w.page_line;
-        ++w.last_listed;
-        const StudyInfo info = ReadStudy(state, w.current, w.last_listed);
-        print_at(state, w.page_line + 3, 6,
+    while (w.list.page_line < 10 && w.study_total > w.list.last_listed) {
+        ++w.list.page_line;
+        ++w.list.last_listed;
+        const StudyInfo info = ReadStudy(state, w.current, static_cast<int>(w.list.last_listed));
+        print_at(state, w.list.page_line + 3, 6,
                  tvx::format_template(
                      "###    \\        \\        \\        \\",
-                     {static_cast<double>(w.last_listed), info.date_started, info.attribute}));
+                     {static_cast<double>(w.list.last_listed), info.date_started, info.attribute}));
     }
-    if (w.study_total <= w.last_listed) print_at(state, 19, 49, "ALL STUDIES LISTED");
+    if (w.study_total <= w.list.last_listed) print_at(state, 19, 49, "ALL STUDIES LISTED");
 }
 
 void selected_line(State& state, int p, int k) {
@@ -77,11 +75,11 @@ void next_product(State& state, StudyScreen& w) {
     w.study_total = entry.study_total;
     if (w.last_flag == 'T') return;
     ShowCurrentProduct(state, w.current);
-    w.scrolled = false;
+    w.list.scrolled = false;
     print_at(state, 3, 5, "STUDY");
     print_at(state, 3, 12, "DATE STARTED");
     print_at(state, 3, 30, entry.study_label);
-    w.last_listed = 0;
+    w.list.last_listed = 0;
     show_list_page(state, w);
     for (int row = 17; row <= 24; ++row) blank_at(state, row, 2, 42);
     print_at(state, 18, 5, "STUDY");
@@ -180,16 +178,8 @@ void SelectStudies(State& state) {
                 add_study(state, w, study, samples);
                 break;
             case ';':
-                w.scrolled = true;
-                show_list_page(state, w);
-                break;
             case '=':
-                if (w.scrolled) {
-                    w.scrolled = false;
-                    w.last_listed = 0;
-                    show_list_page(state, w);
-                    blank_at(state, 19, 49, 25);
-                }
+                ScrollList(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
             case 'B':
                 if (w.selected_here > 0) range_dialog(state, w);
