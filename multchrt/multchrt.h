@@ -89,8 +89,9 @@ int zone_count(const tvx::ControlLimitSet& limits, int count);
 // The no-report notice of a slot, at `col` (the four-chart view's panel column + 3).
 void no_report_notice(pc::Screen& screen, int col);
 
-// Product figures the slots rely on: 1 to 10 characteristics, sample size 1 to 6; a block with
-// other values shows no report in any slot.
+// Product figures the slots rely on: 1 to 10 characteristics of a product numbered from 1,
+// sample size 1 to 6, a study numbered from 1; a block with other values shows no report in
+// any slot, and no file is opened for it.
 int usable_char_count(const tvx::HandOffBlock& block);
 bool usable_sample_size(int sample_size);
 

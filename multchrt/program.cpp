@@ -81,7 +81,8 @@ int run(pc::Machine& machine) {
 }
 
 int usable_char_count(const tvx::HandOffBlock& block) {
-    const bool usable = block.CharCount >= 1 && block.CharCount <= tvx::max_characteristics;
+    const bool usable = block.CharCount >= 1 && block.CharCount <= tvx::max_characteristics &&
+                        block.ItemNumber >= 1;
     return usable ? block.CharCount : 0;
 }
 

@@ -61,32 +61,34 @@ void SlotAction(State& state, Action action) {
 void LoadSlotDefinitions(State& state) {
     pc::Disk& disk = state.machine.disk();
     const int char_count = usable_char_count(state.block);
-    pc::RecordFile& file = disk.open_random(
-        characteristic_file, quality_paths(state).characteristic_file(state.item_number),
-        tvx::CharacteristicRecord::length);
+    pc::RecordFile* file = nullptr;
+    if (char_count > 0)
+        file = &disk.open_random(characteristic_file,
+                                 quality_paths(state).characteristic_file(state.item_number),
+                                 tvx::CharacteristicRecord::length);
     for (ChartSlot& slot : state.slots) {
         state.block.CharNumber = slot.char_number;
         if (slot.char_number > char_count) {
             slot.definition = not_available();
             continue;
         }
-        const tvx::CharacteristicRecord record = tvx::read_characteristic(file, slot.char_number);
+        const tvx::CharacteristicRecord record = tvx::read_characteristic(*file, slot.char_number);
         tvx::copy_characteristic(state.block, record);
         slot.definition = tvx::chart_definition(record);
     }
-    disk.close(characteristic_file);
+    if (file != nullptr) disk.close(characteristic_file);
 }
 
 void LoadWindow(State& state) {
-    pc::Disk& disk = state.machine.disk();
-    const int char_count = usable_char_count(state.block);
     for (ChartSlot& slot : state.slots) slot.series = {};
+    const int char_count = usable_char_count(state.block);
+    if (char_count == 0 || state.block.StudyNumber < 1) return;
+    pc::Disk& disk = state.machine.disk();
     pc::RecordFile& study = disk.open_random(
         study_file, quality_paths(state).study_file(state.item_number, state.block.StudyNumber),
         tvx::quality_study_record_length(char_count));
     std::vector<tvx::SampleRecord> window;
-    if (char_count > 0 && usable_sample_size(state.sample_size))
-        window = read_window(state, study, char_count);
+    if (usable_sample_size(state.sample_size)) window = read_window(state, study, char_count);
     for (ChartSlot& slot : state.slots)
         if (!slot.not_available())
             slot.series = tvx::chart_series(window, slot.char_number, state.sample_size);

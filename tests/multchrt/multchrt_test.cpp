@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "fixture.h"
@@ -345,7 +346,8 @@ TEST(HandOver, FromTheZoneViewKeepsItsViewAndCount) {
 TEST(BadInput, BlocksAndStudiesThatCannotBeChartedShowNoReport) {
     struct Case {
         const char* what;
-        int char_count, sample_size;
+        int char_count, sample_size, item = 1, study = 1;
+        bool other_layout = false;
     } cases[] = {
         {"no characteristics", 0, 3},
         {"eleven characteristics", 11, 3},
@@ -353,24 +355,31 @@ TEST(BadInput, BlocksAndStudiesThatCannotBeChartedShowNoReport) {
         {"sample size 0", 4, 0},
         {"sample size 7", 4, 7},
         {"sample size -32768", 4, -32768},
-        {"the study of two characteristics read as four", 4, 3},
+        {"product 0", 4, 3, 0},
+        {"study 0", 4, 3, 1, 0},
+        {"study -5", 4, 3, 1, -5},
+        {"the study of two characteristics read as four", 4, 3, 1, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Database db;
-        // Characteristic records for four, samples written in the layout of two (100 bytes).
         db.product(1, named_chars(4), 3, samples(11, 4));
-        if (c.char_count == 4 && c.sample_size == 3) {
+        if (c.other_layout) {  // samples written in the layout of two characteristics
             Database two;
             two.product(1, named_chars(2), 3, samples(10, 2));
             db.study_bytes(1, 1, support::read_file(two.dir() + "/CTLDATA/A/CTL-1.1"));
         }
-        const RunResult r = db.run(db.block(1, c.char_count, c.sample_size), {"3", "4", "1", "6"});
+        tvx::HandOffBlock b = db.block(c.item, c.char_count, c.sample_size);
+        b.StudyNumber = c.study;
+        const RunResult r = db.run(b, {"3", "4", "1", "6"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.failure, 0);
         ASSERT_EQ(r.waits.size(), 4u);
         for (std::size_t i : {0u, 1u})
             for (int col : panel_cols) EXPECT_EQ(r.waits[i].at(5, col + 3, 13), "  NO REPORT  ");
+        // Nothing is created for a product or study that cannot exist.
+        for (const char* stray : {"CTL-0", "CTL-1.0", "CTL-1.-5"})
+            EXPECT_FALSE(std::filesystem::exists(db.dir() + "/CTLDATA/A/" + stray)) << stray;
     }
 }
 
