@@ -236,6 +236,27 @@ TEST(ShortrunMainLoop, BackFromTheReportsKeepsTheSelection) {
     EXPECT_EQ(cells(again, 5, 49, 14), wide("  3 PIN-3     "));
 }
 
+TEST(ShortrunMainLoop, F4OnTheCharacteristicScreenGoesToTheReports) {
+    Install install;
+    install.write_library(study_library());
+    const support::RunResult r = install.run("1<Enter><F5><F4><Dump>");
+    EXPECT_EQ(cells(screen(r.transcript, 1), 1, 11, 20), wide("SHORT RUNS - REPORTS"));
+}
+
+TEST(ShortrunTrapLine, DiskNotReadyWaitsForF10AndRepeatsTheStep) {
+    Install install;
+    install.write_library(library_of_45());
+    // The third open is the library's existence test.
+    const support::RunResult r =
+        install.run("<Dump>x<F10><Dump>", {{"TALVEX_FAULTS", "open=71@3"}});
+    const std::string waiting = screen(r.transcript, 1), repeated = screen(r.transcript, 2);
+    EXPECT_EQ(cells(waiting, 25, 3, 49), wide("DISK NOT READY, <F10> CONTINUE, <esc> QUIT TO DOS"));
+    EXPECT_EQ(shortrun_test::colour(waiting, 25, 3), "A0");
+    EXPECT_EQ(cells(repeated, 25, 3, 46), std::u32string(45, U'\u2550') + U"\u2569");
+    EXPECT_EQ(cells(repeated, 4, 6, 10), wide("  1    PAR"));
+    EXPECT_EQ(r.status, 3) << r.err;
+}
+
 TEST(ShortrunStart, FreshDiskGetsItsDirectoriesAndLabelFileOnly) {
     Install install;
     const support::RunResult r = install.run("<Dump>");

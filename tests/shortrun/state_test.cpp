@@ -201,6 +201,61 @@ TEST(EnterTargets, ProductKeysStopAtTheEnds) {
     EXPECT_EQ(p.m.at(15, 49, 16), "Product No.: TWO");
 }
 
+const std::string c_left = pc::extended(pc::key::ctrl_left),
+                  c_right = pc::extended(pc::key::ctrl_right), esc = "\x1b";
+
+TEST(EnterTargets, RawReadingsAreEditedAndSkipDisabledCharacteristics) {
+    // Characteristic 1 is disabled. Characteristic 2: three readings; Ctrl-Left goes back to
+    // the first, Esc stays, Ctrl-Right leaves the third at its "0"; F1 calculates, F4 charts.
+    Program p(keys({"3\r", "5\r", c_left, "7\r", esc, "9\r", c_right, f1, f4}));
+    shortrun::ProductEntry& e = p.add("ONE", 2, 2);
+    e.enabled = "NY";
+    p.state.AnalysisType = 3;
+    p.state.TargetMethod = 4;
+    shortrun::EnterTargets(p.state);
+    EXPECT_EQ(p.m.backend->keys_left(), 0u);
+    EXPECT_EQ(p.state.TargetMethod, 4);
+    EXPECT_FLOAT_EQ(p.state.XdbTable[1][2][2], 16.0f / 3.0f);
+    EXPECT_EQ(p.state.XdbTable[1][1][1], 0.0f);
+    const float s = std::sqrt(((7 - 16.0f / 3) * (7 - 16.0f / 3) +
+                               (9 - 16.0f / 3) * (9 - 16.0f / 3) + (16.0f / 3) * (16.0f / 3)) /
+                              2);
+    EXPECT_NEAR(p.state.SpreadTable[1][2][1], s / 0.94f, 1e-5);
+}
+
+TEST(EnterTargets, LeavingTheRawDataEntry) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;
+        int method;
+        float xdb;
+    };
+    const Case cases[] = {
+        {"F2 and Y at the count", keys({f2, "y"}), 0, 0},
+        {"F2 and N asks the count again", keys({f2, "n", "2\r", "4\r", "6\r", f1, f4}), 4, 5},
+        {"a count outside 2 to 30 is asked again",
+         keys({"1\r", "31\r", "2\r", "4\r", "6\r", f1, f4}), 4, 5},
+        {"F2 in the readings asks the count again",
+         keys({"2\r", "4\r", f2, "2\r", "1\r", "3\r", f1, f4}), 4, 2},
+        {"F2 and Y at the result prompt asks the count again",
+         keys({"2\r", "4\r", "6\r", f2, "y", "2\r", "8\r", "\r", f1, f4}), 4, 4},
+        {"F3 at the result prompt re-enters the characteristic",
+         keys({"2\r", "4\r", "6\r", f3, "2\r", "2\r", "2\r", f1, f4}), 4, 2},
+        {"F2 at the review prompt leaves", keys({"2\r", "4\r", "6\r", f1, f2}), 0, 5},
+        {"F1 reviews, F2 and Y leave", keys({"2\r", "4\r", "6\r", f1, f1, f2, "y"}), 0, 5},
+    };
+    for (const Case& c : cases) {
+        Program p(c.keys);
+        p.add("ONE", 1, 1);
+        p.state.AnalysisType = 2;
+        p.state.TargetMethod = 4;
+        shortrun::EnterTargets(p.state);
+        EXPECT_EQ(p.m.backend->keys_left(), 0u) << c.name;
+        EXPECT_EQ(p.state.TargetMethod, c.method) << c.name;
+        EXPECT_FLOAT_EQ(p.state.XdbTable[1][1][1], c.xdb) << c.name;
+    }
+}
+
 TEST(Factors, RawDataTargetsOfTheShortRunsAndStandardizedCharts) {
     const std::vector<float> readings = {10, 12, 11, 13};
     const shortrun::RawResult rbar = shortrun::RawDataTargets(readings, 2, 5);
