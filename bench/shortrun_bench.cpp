@@ -70,32 +70,20 @@ struct Selected {
     }
 };
 
-// The whole selection: the 500-point limit stops it within the first product.
-void BM_PointsAndLimitsFullSelection(benchmark::State& state) {
+// Argument 0: characteristics per product, argument 1: AnalysisType with the data-set method.
+// 10 characteristics: the 500-point limit stops the selection within the first product.
+// 1 characteristic: 10 x 5 x 25 = 1250 samples read, 500 points from the first four products.
+void BM_PointsAndLimits(benchmark::State& state) {
     SameStudies source;
-    Selected sel(chars);
-    const Method m{3, 3, false};
+    Selected sel(static_cast<int>(state.range(0)));
+    const Method m{static_cast<int>(state.range(1)), 3, false};
     for (auto _ : state) {
         sel.build(m, source);
         benchmark::DoNotOptimize(sel.chart.upper_ucl);
     }
     state.counters["points"] = sel.chart.point_count;
 }
-BENCHMARK(BM_PointsAndLimitsFullSelection)->Unit(benchmark::kMicrosecond);
-
-// One characteristic per product: 10 x 5 x 25 = 1250 samples read, 500 points from the first
-// four products, runs centred and scaled.
-void BM_PointsAndLimitsEveryProduct(benchmark::State& state) {
-    SameStudies source;
-    Selected sel(1);
-    const Method m{2, 3, false};
-    for (auto _ : state) {
-        sel.build(m, source);
-        benchmark::DoNotOptimize(sel.chart.upper_ucl);
-    }
-    state.counters["points"] = sel.chart.point_count;
-}
-BENCHMARK(BM_PointsAndLimitsEveryProduct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointsAndLimits)->Args({10, 3})->Args({1, 2})->Unit(benchmark::kMicrosecond);
 
 // The chart screen of 500 points: drawn, then moved by 25 to the end and back.
 void BM_DrawChartAndMove(benchmark::State& state) {
