@@ -45,7 +45,8 @@ bool ChooseTransferFile(State& s, int choice, std::string& name) {
             s.last_key = pc::key::f2;
             return false;
         }
-        name = entry.EntryText;
+        // Trailing blanks are no part of a file name, as on the PC.
+        name = entry.EntryText.substr(0, entry.EntryText.find_last_not_of(' ') + 1);
         disk.close_all();
         s.ExpectedFailureMode = 1;
         if (choice != 2)

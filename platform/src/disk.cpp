@@ -136,9 +136,14 @@ std::string translate_path(const std::string& dos_path, const Settings& settings
     if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(first)) {
         std::size_t letter = static_cast<std::size_t>(std::toupper(first) - 'A');
         const std::string& dir = settings.drives[letter];
-        if (dir.empty())
-            throw Failure(err::device_unavailable,
-                          std::string("drive ") + static_cast<char>('A' + letter) + ": not mapped");
+        if (dir.empty()) {
+            // The host reason names the setting that cures it: a copied DOS installation often
+            // keeps paths such as "C:\WDATA\" in its files.
+            const std::string drive(1, static_cast<char>('A' + letter));
+            throw Failure(err::device_unavailable, dos_path + ": drive " + drive +
+                                                       ": is not mapped (set TALVEX_DRIVE_" +
+                                                       drive + " to the folder it stands for)");
+        }
         host = dir;
         rest = rest.substr(2);
         if (rest.empty() || (rest[0] != '\\' && rest[0] != '/')) host += '/';
@@ -376,6 +381,19 @@ Disk::Slot& Disk::slot(int number) {
 namespace {
 
 // Only ordinary files are files to the programs: a directory, a pipe or a device (a name
+// typed at a file prompt can be any of them, /dev/null or a link to /dev/zero too) is a
+// path/file access error. `fd` was opened without waiting; reads and writes wait again.
+int ordinary_file_only(int fd, const std::string& path) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw Failure(err::path_file_access, path + ": not an ordinary file");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Only ordinary files are files to the programs: a directory, a pipe or a device (a name
 // typed at a file prompt can be any of them) is a path/file access error. The open itself does
 // not wait, so a pipe with no writer cannot hang the program.
 int open_host(const std::string& path, int flags, Operation op) {
@@ -384,13 +402,7 @@ int open_host(const std::string& path, int flags, Operation op) {
         fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) fail_from_errno(op, path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw Failure(err::path_file_access, path + ": not an ordinary file");
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return ordinary_file_only(fd, path);
 }
 
 }  // namespace
@@ -402,14 +414,15 @@ RecordFile& Disk::open_random(int number, const std::string& dos_path, int recor
     if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
     faults_.count(FaultOp::open);
     std::string path = resolve_path(dos_path, settings_);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     // A file that may only be read still opens; writing to it fails with 70.
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         int refused = errno;
-        if (exists(path)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (exists(path)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) errno = refused;
     }
     if (fd < 0) fail_from_errno(Operation::open_write, path);
+    fd = ordinary_file_only(fd, path);
     s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_);
     return *s.random;
 }
@@ -505,7 +518,12 @@ void Disk::discard_scratch(int number) {
 }
 
 void Disk::remove_stale_scratch(const std::string& dos_path) {
-    std::string target = resolve_path(dos_path, settings_);
+    std::string target;
+    try {
+        target = resolve_path(dos_path, settings_);
+    } catch (const Failure&) {
+        return;  // no folder to look in (an unmapped drive)
+    }
     std::string folder = folder_of(target);
     std::string prefix = target.substr(target.rfind('/') + 1) + ".";
     auto scratch_name = [&](std::string_view name) {
@@ -584,7 +602,11 @@ void Disk::remove_dir(const std::string& dos_path) {
 
 bool Disk::file_exists(const std::string& dos_path) const {
     struct stat st {};
-    return ::lstat(resolve_path(dos_path, settings_).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    try {
+        return ::lstat(resolve_path(dos_path, settings_).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    } catch (const Failure&) {
+        return false;  // a name that cannot be a file (an unmapped drive) names none
+    }
 }
 
 void Disk::sync_folder(const std::string& dos_path) const {

@@ -394,8 +394,13 @@ void Screen::circle(double x, double y, double radius, int colour, double aspect
     if (!is_graphics(mode_) || !finite(x, y) || !finite(radius, aspect)) return;
     const auto [px, py] = to_physical(x, y);
     const int cx = px, cy = py;  // named copies, so the lambda below can capture them
-    const double rx = std::min(std::abs(radius * x_scale()), radius_limit);
-    const double ry = std::min(std::abs(rx * aspect), radius_limit);
+    // A world window of almost no width makes the scale infinite, and a radius of 0 then gives
+    // NaN pixels: no pixels, rather than a NaN turned into a count.
+    auto pixels = [](double r) {
+        return std::isnan(r) ? 0.0 : std::min(std::abs(r), radius_limit);
+    };
+    const double rx = pixels(radius * x_scale());
+    const double ry = pixels(rx * aspect);
     const int value = pixel_value(colour);
     auto plot4 = [&](int dx, int dy) {
         plot(cx + dx, cy + dy, value);

@@ -255,6 +255,21 @@ TEST(LifeplotSelection, LongLibrariesArePagedAndEveryPartCanBePicked) {
 
 namespace {
 
+// A data path on a drive letter no setting maps, as a copied DOS installation keeps it: the
+// screen allows only F10, and the host reason names the setting that cures it.
+TEST(LifeplotBadInput, AnUnmappedDriveNamesItsSetting) {
+    Install install("C", "C:\\WDATA\\");
+    const auto r = install.run("1<Enter><Enter>0<Enter>1<Enter>3<Enter>n<Enter><F1>1<Enter>x<F10>");
+    EXPECT_EQ(r.status, 3) << r.err;
+    const auto screens = support::screens_of(r.transcript);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(row_has(screens.back(), 25, "DEVICE NOT FOUND, CORRECT AND PRESS <F10>"))
+        << screens.back();
+    EXPECT_NE(r.err.find("C:\\WDATA\\LIBRARY.W: drive C: is not mapped (set TALVEX_DRIVE_C"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST(LifeplotBadInput, MissingConfigurationEndsWithTheSystemErrorLine) {
     Install install("C");
     std::remove((install.dir + "/WBL.CNF").c_str());

@@ -104,10 +104,13 @@ TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
         {"import DIF of a missing file", to_menu + "1<Enter>nofile.dif<Enter>"},
         {"import delimited of a directory", to_menu + "3<Enter>WDATA<Enter>"},
         {"export into a missing directory", to_menu + "2<Enter>nodir\\out.dif<Enter>"},
+        {"export to a device", to_menu + "2<Enter>/dev/null<Enter>"},
+        {"export through a link to a device", to_menu + "2<Enter>zero.dif<Enter>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Exchange install;
+        std::filesystem::create_symlink("/dev/zero", install.dir / "zero.dif");
         auto before = install.database_files();
         auto result = install.run(c.keys + "<Dump>");
         EXPECT_EQ(result.status, 3) << result.err;
@@ -119,6 +122,14 @@ TEST(ChooseTransferFile, MissingOrUncreatableNamesAreAskedAgainSilently) {
             << screen;  // no message
         EXPECT_EQ(install.database_files(), before);
     }
+}
+
+TEST(ChooseTransferFile, TrailingBlanksOfTheNameAreDropped) {
+    Exchange install;
+    auto result = install.run(to_menu + "2<Enter>OUT.DIF   <Enter>");
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(install.dir / "OUT.DIF"));
+    EXPECT_FALSE(std::filesystem::exists(install.dir / "OUT.DIF   "));
 }
 
 TEST(ChooseTransferFile, F2ReturnsToTheMenu) {

@@ -145,6 +145,16 @@ TEST(Graphics, CircleWithAspectIsFlattened) {
               lines({".......", "..###..", ".#...#.", ".#...#.", ".#...#.", "..###..", "......."}));
 }
 
+// A world window of almost no width gives an infinite scale; a radius of 0 there is no circle
+// (the sanitizer build stops on the NaN pixel count this once gave).
+TEST(Graphics, CircleInAWindowOfNoWidthDrawsNothing) {
+    pc::Screen s = cga();
+    s.set_window(0, 0, 1e-310, 1);
+    s.circle(0, 0, 0, 1, 1.0);
+    pc::Screen blank = cga();
+    EXPECT_EQ(picture(s, 0, 0, 16, 4), picture(blank, 0, 0, 16, 4));
+}
+
 TEST(Graphics, ViewportClipsAndOffsetsDrawing) {
     pc::Screen s = cga();
     s.set_viewport(2, 1, 5, 3);

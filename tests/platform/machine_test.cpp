@@ -1,5 +1,9 @@
 // Programs of the virtual PC run headless from key scripts: the transcript, program starts,
 // the hand-off, and the bad-input exits.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -228,26 +232,74 @@ TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
     }
 }
 
+// A file named as the platform names its hand-off files, in its hand-off folder.
+std::string own_handoff_file(const std::string& text) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path =
+        std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    EXPECT_GE(fd, 0);
+    ::close(fd);
+    support::write_file(path, text);
+    return path;
+}
+
 TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
-    support::write_file(dir + "/bad-handoff", "Name=ok\nno equals sign\n");
+    const std::string missing = own_handoff_file("");
+    std::filesystem::remove(missing);
+    const std::string bad[] = {own_handoff_file("Name=ok\nno equals sign\n"),
+                               own_handoff_file("OpenFile=2,9,100\n"),
+                               own_handoff_file("OpenFile=2,0,100\n")};
     const std::pair<support::Env, const char*> cases[] = {
         {{{"TALVEX_CLOCK", "31-12-2026 10:00:00"}}, "TALVEX_CLOCK"},
         {{{"TALVEX_DISPLAY", "window"}}, "TALVEX_DISPLAY"},
         {{{"TALVEX_FAULTS", "write=61@x"}}, "TALVEX_FAULTS"},
-        {{{"TALVEX_HANDOFF", dir + "/missing-handoff"}}, "cannot read the hand-off file"},
-        {{{"TALVEX_HANDOFF", dir + "/bad-handoff"}}, "line 2"},
-        {{{"TALVEX_HANDOFF", dir + "/bad-handoff2"}}, "descriptor 9 of file 2 is not open"},
-        {{{"TALVEX_HANDOFF", dir + "/bad-handoff3"}}, "descriptor 0 of file 2 is not an open"},
+        {{{"TALVEX_HANDOFF", missing}}, "cannot read the hand-off file"},
+        {{{"TALVEX_HANDOFF", bad[0]}}, "line 2"},
+        {{{"TALVEX_HANDOFF", bad[1]}}, "descriptor 9 of file 2 is not open"},
+        // Descriptor 0 is open (the key script) but is no record file.
+        {{{"TALVEX_HANDOFF", bad[2]}}, "descriptor 0 of file 2 is not an open"},
     };
-    support::write_file(dir + "/bad-handoff2", "OpenFile=2,9,100\n");
-    // Descriptor 0 is open (the key script) but is no record file.
-    support::write_file(dir + "/bad-handoff3", "OpenFile=2,0,100\n");
     for (const auto& [env, message] : cases) {
         auto r = run("q", env);
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_TRUE(contains(r.err, message)) << r.err;
         EXPECT_EQ(r.transcript, "");
     }
+    for (const std::string& p : bad) std::filesystem::remove(p);
+}
+
+// A TALVEX_HANDOFF that does not name one of the platform's own hand-off files, or names one
+// that is not an ordinary file of bounded size, is refused at once: nothing is read to the end,
+// nothing waits, nothing is deleted.
+TEST_F(MachineTest, HostileHandOffFilesAreRefusedAndKept) {
+    support::write_file(dir + "/settings.env", "Name=Value\nOther=1\n");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const std::string own_fifo = own_handoff_file("");
+    std::filesystem::remove(own_fifo);
+    ASSERT_EQ(::mkfifo(own_fifo.c_str(), 0600), 0);
+    const std::string own_link = own_handoff_file("");
+    std::filesystem::remove(own_link);
+    std::filesystem::create_symlink(dir + "/settings.env", own_link);
+    const std::string huge = own_handoff_file(std::string(1 << 20, 'x'));
+    const std::pair<std::string, const char*> cases[] = {
+        {dir + "/settings.env", "not a hand-off file of a chained start"},
+        {"/dev/zero", "not a hand-off file of a chained start"},
+        {dir + "/fifo", "not a hand-off file of a chained start"},
+        {own_fifo, "not an ordinary file"},
+        {own_link, "cannot read the hand-off file"},
+        {huge, "larger than a hand-off block can be"},
+    };
+    for (const auto& [path, message] : cases) {
+        SCOPED_TRACE(path);
+        auto r = run("q", {{"TALVEX_HANDOFF", path}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(contains(r.err, message)) << r.err;
+        EXPECT_TRUE(contains(r.err, "nothing was deleted")) << r.err;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+    }
+    EXPECT_EQ(support::read_file(dir + "/settings.env"), "Name=Value\nOther=1\n");
+    for (const std::string& p : {own_fifo, own_link, huge}) std::filesystem::remove(p);
 }
 
 }  // namespace
