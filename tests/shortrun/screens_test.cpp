@@ -5,16 +5,19 @@
 
 #include <filesystem>
 
-#include "quality_install.h"
+#include "shortrun_install.h"
 
 namespace {
 
-using shortrun_test::cells;
 using shortrun_test::Install;
 using shortrun_test::Product;
-using shortrun_test::screen;
 using shortrun_test::Study;
-using shortrun_test::wide;
+using support::cells;
+using support::wide;
+
+std::string screen(const std::string& transcript, int n) {
+    return support::screen_of(transcript, n);
+}
 
 std::string keys_of(const std::string& name) {
     return support::read_file(std::string(TALVEX_SOURCE_DIR) + "/tests/shortrun/" + name + ".keys");
@@ -153,8 +156,8 @@ TEST(ShortrunProducts, VolumeAndKindChangeEmptyTheSelection) {
     EXPECT_EQ(cells(mvg, 19, 49, 19), wide("ALL PRODUCTS LISTED"));  // no MVG library yet
     EXPECT_EQ(cells(ctl, 1, 2, 3), wide("CTL"));
     // The kind switched to on a fresh disk was prepared like a new volume.
-    EXPECT_TRUE(std::filesystem::is_directory(install.dir + "/MVGDATA/B"));
-    EXPECT_EQ(std::filesystem::file_size(install.dir + "/MVGDATA/Vol-LBL"), 200u);
+    EXPECT_TRUE(std::filesystem::is_directory(install.root / "MVGDATA/B"));
+    EXPECT_EQ(std::filesystem::file_size(install.root / "MVGDATA/Vol-LBL"), 200u);
     EXPECT_EQ(r.status, 3) << r.err;
 }
 
@@ -261,9 +264,9 @@ TEST(ShortrunStart, FreshDiskGetsItsDirectoriesAndLabelFileOnly) {
     Install install;
     const support::RunResult r = install.run("<Dump>");
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(install.tree(),
+    EXPECT_EQ(install.files(),
               (std::set<std::string>{"SP.DAT", "CTLDATA", "CTLDATA/A", "CTLDATA/Vol-LBL"}));
-    EXPECT_EQ(support::read_file(install.dir + "/CTLDATA/Vol-LBL"), std::string(200, ' '));
+    EXPECT_EQ(install.read("CTLDATA/Vol-LBL"), std::string(200, ' '));
     const std::string s = screen(r.transcript, 1);
     EXPECT_EQ(cells(s, 1, 49, 8), wide("VOL: A ") + U"\u2550");
     EXPECT_EQ(cells(s, 19, 49, 22), wide("ALL PRODUCTS LISTED   "));
@@ -289,15 +292,15 @@ TEST(ShortrunStart, SetupFileProblems) {
     };
     for (const Case& c : cases) {
         Install install;
-        std::filesystem::remove(install.dir + "/SP.DAT");
-        if (c.sp_dat != "-") support::write_file(install.dir + "/SP.DAT", c.sp_dat);
+        std::filesystem::remove(install.root / "SP.DAT");
+        if (c.sp_dat != "-") install.write("SP.DAT", c.sp_dat);
         const support::RunResult r = install.run(c.keys);
         EXPECT_EQ(r.status, c.status) << c.name << r.err;
         const std::vector<std::string> screens = support::screens_of(r.transcript);
         ASSERT_FALSE(screens.empty()) << c.name;
         const std::string s = screens[screens.size() >= 2 ? screens.size() - 2 : 0];
         EXPECT_EQ(cells(s, 25, 3, c.line.size()), wide(c.line)) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(install.dir + "/CTLDATA")) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(install.root / "CTLDATA")) << c.name;
     }
 }
 
@@ -305,7 +308,7 @@ TEST(ShortrunStart, GarbageSetupFileDoesNotCrash) {
     Install install;
     std::string garbage = "\x01\xff,\"\x7f\x80,,\n\n\"unterminated";
     garbage += std::string(3, '\0') + std::string(5000, 'z');
-    support::write_file(install.dir + "/SP.DAT", garbage);
+    install.write("SP.DAT", garbage);
     const support::RunResult r = install.run("<Dump><Esc>");
     EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << r.err;
 }
@@ -322,10 +325,9 @@ TEST(ShortrunBadInput, ImpossibleCountsAndShortRecords) {
     missing.stored_study_count = 40;  // two study files exist
     install.write_library({zero, many, big_n, missing});
     // A short last record of the library and a short characteristic file.
-    support::write_file(install.dir + "/CTLDATA/CTL-LIB.A",
-                        support::read_file(install.dir + "/CTLDATA/CTL-LIB.A") + "SHORT");
-    support::write_file(install.dir + "/CTLDATA/A/CTL-2", "TRUNC");
-    std::set<std::string> before = install.tree();
+    install.write("CTLDATA/CTL-LIB.A", install.read("CTLDATA/CTL-LIB.A") + "SHORT");
+    install.write("CTLDATA/A/CTL-2", "TRUNC");
+    std::set<std::string> before = install.files();
     before.insert("CTLDATA/Vol-LBL");  // the one file the start writes
     // Every product is selected (the short record is refused), their characteristics walked
     // and altered, study 35 of the product with two study files taken, the raw data entered.
@@ -336,7 +338,7 @@ TEST(ShortrunBadInput, ImpossibleCountsAndShortRecords) {
         "2<Enter>1<Enter>2<Enter><F1><Dump>";
     const support::RunResult r = install.run(keys);
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(install.tree(), before);  // nothing created, not even the missing studies
+    EXPECT_EQ(install.files(), before);  // nothing created, not even the missing studies
     const std::string chars = screen(r.transcript, 1);
     EXPECT_EQ(cells(chars, 7, 49, 30), wide("  4 MISSING           S       "));
     EXPECT_EQ(cells(chars, 6, 9, 29), wide(" 1            CH1           Y"));

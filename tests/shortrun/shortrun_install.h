@@ -1,13 +1,13 @@
-// A quality database installation for SHORTRUN's tests: "SP.DAT" and a library, characteristic
-// files and study files of one kind and volume, written with the common record encoders, and
-// helpers to run the program headless and read the screens it showed.
+// A SHORTRUN installation for the screen tests: "SP.DAT" and products described in a few
+// words (characteristics, sample size, studies of so many samples), written as a quality
+// database with support::QualityDatabase.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
-#include "support/run_program.h"
+#include "support/installation.h"
+#include "support/transcript.h"
 #include "tvx/quality_db.h"
 
 namespace shortrun_test {
@@ -41,29 +41,18 @@ struct Product {
 Product product(const std::string& text, const std::string& id, int chars = 2, int studies = 1,
                 int samples = 10);
 
-struct Install {
-    std::string dir = support::make_temp_dir();
+struct Install : support::Installation {
     explicit Install(const std::string& display = "C", const std::string& scheme = "C");
-    ~Install();
-    Install(const Install&) = delete;
-    Install& operator=(const Install&) = delete;
 
-    // SP.DAT with an empty data path (the databases beside it).
-    void write_setup(const std::string& display, const std::string& scheme);
     void write_library(const std::vector<Product>& products, const std::string& kind = "CTL",
-                       char volume = 'A');
-    void write_labels(const std::string& kind, const std::vector<std::string>& labels);
+                       char volume = 'A') const;
+    void write_labels(const std::string& kind, const std::vector<std::string>& labels) const;
     support::RunResult run(const std::string& keys, const support::Env& env = {}) const;
-    // Every file and directory under dir except the transcript, relative to dir.
-    std::set<std::string> tree() const;
+    // Every file and folder below the root except the transcript and the printer folder.
+    std::set<std::string> files() const;
 };
 
-// Screen n of a transcript (from 1; negative counts from the end).
-std::string screen(const std::string& transcript, int n);
-// `length` cells of a screen's row from `col`, as code points.
-std::u32string cells(const std::string& screen_text, int row, int col, std::size_t length);
-std::u32string wide(const std::string& ascii);
-// The colour pair "FB" of a cell, as the transcript shows it.
+// The colour pair of a cell as the transcript shows it ("A0": foreground 10 on 0).
 std::string colour(const std::string& screen_text, int row, int col);
 
 }  // namespace shortrun_test
