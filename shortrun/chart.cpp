@@ -10,6 +10,7 @@
 #include "statistics.h"
 #include "tvx/display.h"
 #include "tvx/frame.h"
+#include "tvx/print_at.h"
 
 namespace shortrun {
 
@@ -107,6 +108,10 @@ void ShowChart(State& state) {
         switch (command) {
             case ChartCommand::print:
                 print_chart(state);
+                // A printer failure's F10 repaints row 25 as the frame line of the menus; the
+                // product list under the chart is written again over it.
+                tvx::print_at(screen, 25, 76, std::string(5, ' '));
+                page_products(screen, view, state.chart, ChartCommand::none);
                 break;
             case ChartCommand::menu:
                 key_summary(state);

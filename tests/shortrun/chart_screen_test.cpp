@@ -20,9 +20,10 @@ const std::string f1 = pc::extended(pc::key::f1), f2 = pc::extended(pc::key::f2)
                   ctrl_right = pc::extended(pc::key::ctrl_right),
                   pgdn = pc::extended(pc::key::pgdn);
 
-pc::Settings printing_to(const std::string& dir) {
+pc::Settings printing_to(const std::string& dir, const std::string& faults = "") {
     pc::Settings s;
     s.printer = dir;
+    s.faults = faults;
     return s;
 }
 
@@ -32,8 +33,9 @@ struct Charted {
     FakeMachine m;
     State state;
 
-    Charted(std::vector<std::string> keys, int count, const std::string& display = "C")
-        : m(std::move(keys), printing_to(dir)), state(*m.machine) {
+    Charted(std::vector<std::string> keys, int count, const std::string& display = "C",
+            const std::string& faults = "")
+        : m(std::move(keys), printing_to(dir, faults)), state(*m.machine) {
         state.DisplayType = display;
         state.display = tvx::decode_display(display);
         const tvx::CellSize cell = tvx::cell_size(state.display);
@@ -88,6 +90,23 @@ TEST(ChartScreen, PAndTheDownArrowPrintTheScreenThenAFormFeed) {
         EXPECT_EQ(support::read_file(c.dir + "/" + job + ".prn"), "\x0c") << job;
     }
     EXPECT_FALSE(c.printed("job-0004.png"));
+}
+
+TEST(ChartScreen, PrinterFailureRepeatsThePrintAfterF10AndKeepsTheProductList) {
+    const std::string f10 = pc::extended(pc::key::f10);
+    Charted c({"P", f10, f2}, 30, "C", "print=25@1");
+    c.state.ProductCount = 4;
+    for (int p = 1; p <= 4; ++p)
+        c.state.ProductTable[static_cast<std::size_t>(p)].product = "PART-" + std::to_string(p);
+    c.m.backend->watched_row = 25;
+    ShowChart(c.state);
+    const std::vector<std::string>& rows = c.m.backend->watched_at_waits;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].substr(2, 13), "DEVICE ERROR,");
+    EXPECT_EQ(rows[2], rows[0]) << "row 25 is the product list again";
+    EXPECT_EQ(rows[2].substr(0, 6), "PART-4");
+    EXPECT_TRUE(c.printed("job-0001.png"));
+    EXPECT_EQ(support::read_file(c.dir + "/job-0001.prn"), "\x0c");
 }
 
 TEST(ChartScreen, KeySummaryComesAndGoesWithAKey) {
