@@ -9,6 +9,7 @@
 #   menus     HUB-MAIN -> LIFEMENU -> LIFEPLOT (F3) -> LIFEMENU -> HUB-MAIN -> the shell
 #   plot      LIFEPLOT alone: set-up, selection, the sheet, F3, then its key script runs out
 #   menu      LIFEMENU alone: start to its first screen (the key script is empty)
+#   SHORTRUN  alone: start to its product selection screen on the demo library (empty script)
 #   F3 with 20 000 jobs in the printer folder, against an empty folder
 # For each: the median, min and max wall time in milliseconds, and the peak memory of one run.
 # Take timings on a quiet machine: the load average is printed first.
@@ -21,7 +22,7 @@ for tool in hyperfine jq; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is needed (apt-get install $tool)" >&2; exit 2; }
 done
 [ -x /usr/bin/time ] || { echo "$0: /usr/bin/time is needed (apt-get install time)" >&2; exit 2; }
-for program in HUB-MAIN LIFEMENU LIFEPLOT tvxdb; do
+for program in HUB-MAIN LIFEMENU LIFEPLOT SHORTRUN tvxdb; do
   [ -x "$bin/$program" ] || { echo "$0: $bin/$program is not built" >&2; exit 2; }
 done
 
@@ -49,6 +50,7 @@ make_install() {  # DIR DISPLAY
     "$bin/tvxdb" import-csv "$work/study.csv" "$1/WDATA/W-3-$s" >/dev/null
   done
   printf '"WDATA\\","%s","BENCHMARK"\r\n' "$2" >"$1/WBL.CNF"
+  printf '"","%s","C","1"\r\n' "$2" >"$1/SP.DAT"
   mkdir -p "$1/printer"
 }
 
@@ -105,7 +107,9 @@ time_commands \
   "menus C=$(command_for C HUB-MAIN menus)" "menus H=$(command_for H HUB-MAIN menus)" \
   "plot C=$(command_for C LIFEPLOT plot)" "plot H=$(command_for H LIFEPLOT plot)" \
   "LIFEMENU first screen C=$(command_for C LIFEMENU empty)" \
-  "LIFEMENU first screen H=$(command_for H LIFEMENU empty)"
+  "LIFEMENU first screen H=$(command_for H LIFEMENU empty)" \
+  "SHORTRUN first screen C=$(command_for C SHORTRUN empty)" \
+  "SHORTRUN first screen H=$(command_for H SHORTRUN empty)"
 
 mkdir -p "$work/full"
 (cd "$work/full" && seq -f 'job-%04g.png' 1 20000 | xargs touch)
