@@ -63,6 +63,7 @@ struct State {
 
     // Settings and the current volume.
     std::string DataPath, DisplayType, ColourScheme;
+    tvx::Display display = tvx::Display::monochrome;  // DisplayType decoded at start
     int CellWidth = 8, CellHeight = 8;
     std::string DatabaseKind = "CTL";
     std::string Volume;       // one letter, "A" to "J" once prepared
@@ -95,7 +96,6 @@ struct State {
     ChartPointTable ChartPoints;
     ChartState chart;
 
-    tvx::Display display = tvx::Display::monochrome;  // DisplayType decoded at start
     bool colour_display() const { return display == tvx::Display::colour; }
     bool mvg() const { return DatabaseKind == "MVG"; }
 };

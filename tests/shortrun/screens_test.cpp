@@ -219,6 +219,26 @@ TEST(ShortrunReports, RawDataResultsAreReviewed) {
     EXPECT_EQ(cells(review, 10, 31, 7), wide(" 3.1887"));
 }
 
+TEST(ShortrunColours, SchemesOfTheColourDisplay) {
+    struct Case {
+        const char* scheme;
+        std::string text, frame, current;
+    };
+    // (c1, c2) text, (c4, c3) frame lines, (c2, c1) the current product (a background above 7
+    // shows as that colour less 8).
+    const Case cases[] = {{"C", "F1", "A0", "97"}, {"M", "70", "70", "07"}};
+    for (const Case& c : cases) {
+        Install install("C", c.scheme);
+        install.write_library(study_library());
+        const support::RunResult r = install.run("1<Enter><F5><Dump>");
+        const std::string s = screen(r.transcript, 1);
+        EXPECT_EQ(shortrun_test::colour(s, 4, 3), c.text) << c.scheme;
+        EXPECT_EQ(shortrun_test::colour(s, 10, 1), c.frame) << c.scheme;
+        EXPECT_EQ(shortrun_test::colour(s, 1, 12), c.frame) << c.scheme;  // the title
+        EXPECT_EQ(shortrun_test::colour(s, 4, 50), c.current) << c.scheme;
+    }
+}
+
 TEST(ShortrunMainLoop, WithoutProductsTheFunctionKeysComeBack) {
     Install install;
     install.write_library(library_of_45());
