@@ -99,30 +99,20 @@ tvx::HandOffBlock chart_block(pc::Machine& machine) {
         machine.disk().close_all();
     }
     const tvx::QualityPaths paths{setup.DataPath, "CTL", 'A'};
-    pc::RecordFile& library = machine.disk().open_random(1, paths.library_file(), 100);
-    const tvx::LibraryRecord rec = tvx::read_library_record(library, chart_product);
+    pc::RecordFile& library =
+        machine.disk().open_random(1, paths.library_file(), tvx::LibraryRecord::length);
+    tvx::copy_product(b, tvx::read_library_record(library, chart_product));
     machine.disk().close(1);
     b.Volume = "A";
     b.ItemNumber = chart_product;
     b.StudyNumber = 1;
-    b.ProductText = rec.ProductText;
-    b.IdentificationText = rec.IdentificationText;
-    b.StudyLabel1 = rec.StudyLabel1;
-    b.StudyLabel2 = rec.StudyLabel2;
-    b.StudyLabel3 = rec.StudyLabel3;
     b.CharNumber = 1;
-    b.CharCount = rec.CharCount;
-    b.StudyCount = rec.StudyCount;
     b.DataPath = setup.DataPath;
     b.DisplayType = setup.DisplayType;
     b.ColourScheme = setup.ColourScheme;
     b.ReturnCode = 400;
     b.DatabaseKind = "CTL";
     b.Reserved27 = "KX-MAN";  // the manager's own items, carried through unchanged
-    b.LibraryFlag1 = rec.LibraryFlag1;
-    b.LibraryFlag2 = rec.LibraryFlag2;
-    b.LibraryNumber = rec.LibraryNumber;
-    b.SampleSize = rec.SampleSize;
     return b;
 }
 

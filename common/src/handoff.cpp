@@ -185,4 +185,18 @@ void copy_characteristic(HandOffBlock& block, const CharacteristicRecord& record
     block.StoredValues = record.StoredValues;
 }
 
+void copy_product(HandOffBlock& block, const LibraryRecord& record) {
+    block.ProductText = record.ProductText;
+    block.IdentificationText = record.IdentificationText;
+    block.StudyLabel1 = record.StudyLabel1;
+    block.StudyLabel2 = record.StudyLabel2;
+    block.StudyLabel3 = record.StudyLabel3;
+    block.CharCount = record.CharCount;
+    block.SampleSize = record.SampleSize;
+    block.StudyCount = record.StudyCount;
+    block.LibraryFlag1 = record.LibraryFlag1;
+    block.LibraryFlag2 = record.LibraryFlag2;
+    block.LibraryNumber = record.LibraryNumber;
+}
+
 }  // namespace tvx

@@ -122,4 +122,34 @@ TEST(HandOffBlock, CharacteristicWorkingCopy) {
     EXPECT_EQ(b.CharNumber, 9);
 }
 
+TEST(HandOffBlock, ProductItemsFromTheLibraryRecord) {
+    tvx::LibraryRecord rec;
+    rec.ProductText = "ZONE-TEST-PANEL ";
+    rec.IdentificationText = "ZT-01   ";
+    rec.StudyLabel1 = "PATTERN   ";
+    rec.StudyLabel2 = "MACHINE   ";
+    rec.StudyLabel3 = "SHIFT     ";
+    rec.CharCount = 12;  // as stored, out of range included
+    rec.SampleSize = 4;
+    rec.StudyCount = 11;
+    rec.LibraryFlag1 = "X";
+    rec.LibraryFlag2 = "Y";
+    rec.LibraryNumber = 3;
+    tvx::HandOffBlock b;
+    b.ItemNumber = 3;
+    tvx::copy_product(b, rec);
+    EXPECT_EQ(b.ProductText, rec.ProductText);
+    EXPECT_EQ(b.IdentificationText, rec.IdentificationText);
+    EXPECT_EQ(b.StudyLabel1, rec.StudyLabel1);
+    EXPECT_EQ(b.StudyLabel2, rec.StudyLabel2);
+    EXPECT_EQ(b.StudyLabel3, rec.StudyLabel3);
+    EXPECT_EQ(b.CharCount, 12);
+    EXPECT_EQ(b.SampleSize, 4);
+    EXPECT_EQ(b.StudyCount, 11);
+    EXPECT_EQ(b.LibraryFlag1, "X");
+    EXPECT_EQ(b.LibraryFlag2, "Y");
+    EXPECT_EQ(b.LibraryNumber, 3);
+    EXPECT_EQ(b.ItemNumber, 3);
+}
+
 }  // namespace

@@ -70,7 +70,12 @@ HandOffBlock read_handoff_block(const pc::HandOff& received);
 pc::HandOff write_handoff_block(const HandOffBlock& block);
 
 struct CharacteristicRecord;
+struct LibraryRecord;
 // Items 28 to 35, the working copy of the characteristic record read last.
 void copy_characteristic(HandOffBlock& block, const CharacteristicRecord& record);
+// The items a manager copies from the product's library record: ProductText,
+// IdentificationText, the three study labels, CharCount, SampleSize, StudyCount, the two
+// library flags and LibraryNumber (counts as stored).
+void copy_product(HandOffBlock& block, const LibraryRecord& record);
 
 }  // namespace tvx
