@@ -161,6 +161,19 @@ TEST(ShortrunProducts, VolumeAndKindChangeEmptyTheSelection) {
     EXPECT_EQ(r.status, 3) << r.err;
 }
 
+TEST(ShortrunProducts, TenProductsAtMostAndF9EmptiesTheSelection) {
+    Install install;
+    install.write_library(library_of_45());
+    std::string keys;
+    for (int item : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) keys += std::to_string(item) + "<Enter>";
+    const support::RunResult r = install.run(keys + "<Dump><PgUp><F9>n<Dump><F9>y<Dump>");
+    const std::string ten = screen(r.transcript, 1), kept = screen(r.transcript, 2),
+                      cleared = screen(r.transcript, 3);
+    EXPECT_EQ(cells(ten, 8, 49, 10), wide(" 11 PART-1"));  // the tenth; the eleventh is not added
+    EXPECT_EQ(cells(kept, 4, 49, 10), wide("  1 PART-1"));
+    for (int row = 2; row <= 10; ++row) EXPECT_EQ(cells(cleared, row, 49, 30), blanks(30)) << row;
+}
+
 TEST(ShortrunProducts, AnyOtherVolumeKeyTakesVolumeA) {
     Install install;
     install.write_labels("CTL", {"PLANT 1", "PLANT 2"});
@@ -189,6 +202,20 @@ TEST(ShortrunStudies, DefaultRangesTheRangeDialogAndTheWalk) {
     const std::string restarted = screen(r.transcript, 5);
     EXPECT_EQ(cells(restarted, 3, 30, 8), wide("OPERATOR"));
     EXPECT_EQ(cells(restarted, 21, 2, 38), wide("3     3    03-15-2025    30     to  54"));
+}
+
+TEST(ShortrunStudies, RangeDialogAsksAgainForALastSampleBeforeTheFirst) {
+    Install install;
+    install.write_library(study_library());
+    // F8 before any study does nothing (the 1 then goes to the study entry); slot 2 does not
+    // exist yet; the last sample 3 lies before the first, 5, and is asked again (typing
+    // overtypes, so the old digits are deleted first); F7 shows the stored range.
+    const support::RunResult r = install.run(
+        "1<Enter><F6><F8>1<Enter><F8>2<Enter>1<Enter>5<Enter><Del><Del>3<Enter><Dump>"
+        "<Del><Del>8<Enter><F7><Dump>");
+    const std::string asked = screen(r.transcript, 1), stored = screen(r.transcript, 2);
+    EXPECT_EQ(cells(asked, 19, 38, 4), wide("10") + U"\u25a0\u25a0");  // To asked afresh
+    EXPECT_EQ(cells(stored, 19, 2, 38), wide("1     1    01-05-2025     5     to   8"));
 }
 
 TEST(ShortrunCharacteristics, FlagsPerProduct) {
