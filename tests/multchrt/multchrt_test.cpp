@@ -140,6 +140,19 @@ TEST(MultiChart, PointsBeyondALimitAndTheMovingRangeChart) {
     EXPECT_EQ(s.at(19, 3, 13), "POINT OUTSIDE");  // record limits: tested with 5 points
 }
 
+TEST(MultiChart, OnlyTheWindowIsReadFromALongStudy) {
+    Database db;
+    db.product(1, named_chars(4), 3, samples(30000, 4));
+    tvx::HandOffBlock b = db.block(1, 4, 3);
+    b.ReturnCode = 400;
+    // Four characteristic records and the 25 newest samples: a 30th read would fail.
+    const RunResult r = db.run(b, {"6"}, "read=57@30");
+    EXPECT_EQ(r.failure, 0);
+    ASSERT_TRUE(r.handed.has_value());
+    EXPECT_EQ(*r.handed->find("FirstSample"), "29976");
+    EXPECT_EQ(panels(r.waits[0]), captions({"C1", "C2", "C3", "C4"}));
+}
+
 TEST(MultiChart, CapabilityFigures) {
     Database db;
     auto chars = named_chars(2);
