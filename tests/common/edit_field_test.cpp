@@ -161,6 +161,36 @@ TEST(EditField, TypingAndEditKeys) {
     }
 }
 
+// Random typing and editing: the text never outgrows the field, holds only upper-cased
+// characters the field type takes (and the blanks Ins puts in), and the field's cells begin
+// with it.
+TEST(EditField, RandomEditingKeepsTextAndFieldInStep) {
+    const std::vector<std::string> pool = {"a",  "Z",   "7",  "-", ".", " ", "~", backspace,
+                                           left, right, home, end, ins, del, up,  f2};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int run = 0; run < 300; ++run) {
+        const int width = 1 + static_cast<int>(next(6));
+        const std::string type = next(2) == 0 ? "C" : "N";
+        std::vector<std::string> keys;
+        for (unsigned k = 0, n = next(25); k < n; ++k)
+            keys.push_back(pool[next(static_cast<unsigned>(pool.size()))]);
+        keys.push_back(enter);
+        const Result r = edit("", width, type, keys, "");
+        ASSERT_LE(static_cast<int>(r.text.size()), width) << run;
+        for (char c : r.text) {
+            EXPECT_FALSE(c >= 'a' && c <= 'z') << run;
+            if (type == "N") {
+                EXPECT_NE(std::string("0123456789-+. ").find(c), std::string::npos) << run;
+            }
+        }
+        EXPECT_EQ(r.field.substr(0, r.text.size()), r.text) << run;
+    }
+}
+
 TEST(EditField, EndingKeys) {
     EXPECT_EQ(edit("ab", 3, "C", {esc}).last_key, esc);
     // A listed exit key ends the entry and comes back as two bytes; the text is upper-cased.
