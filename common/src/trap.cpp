@@ -193,7 +193,10 @@ std::string shortrun_error_line(int number, bool setup_file) {
 
 Decision ShortrunTrap::decide(const pc::Failure& failure, int) {
     action_ = static_cast<float>(failure.number());
+    // An expected failure (a directory that exists already) is no failure to report.
+    if (context_ != 1.0f) machine_.report().failure_shown(failure);
     const int decision = error_screen(failure.number());
+    machine_.report().failure_over();
     action_ = static_cast<float>(decision);
     if (decision == 0) return Decision::repeat;
     if (decision == 2) return Decision::go_on;

@@ -17,9 +17,10 @@ struct FlakyStep {
     int number;
     int failures;
     int runs = 0;
+    const char* reason = "injected";
     void operator()() {
         ++runs;
-        if (runs <= failures) throw pc::Failure(number, "injected");
+        if (runs <= failures) throw pc::Failure(number, reason);
     }
 };
 
@@ -100,6 +101,28 @@ TEST(ShortrunTrap, DeviceErrorRepeatsOnF10AndRestoresTheRow) {
         frame[45] = '\xCA';
         EXPECT_EQ(t.m.row(25).substr(2, 77), frame);
         EXPECT_EQ(t.m.screen().foreground(), foreground) << scheme;
+    }
+}
+
+TEST(ShortrunTrap, TitleNamesTheHostReasonWhileTheTrapWaits) {
+    const char* reason = "open /data/CTLDATA/CTL-LIB.A: Input/output error";
+    {
+        Trap t({"x", f10});
+        FlakyStep step{57, 1, 0, reason};
+        t.trap.step(10, std::ref(step));
+        EXPECT_EQ(t.m.backend->title_at_waits,
+                  (std::vector<std::string>{std::string("TALVEX: ") + reason,
+                                            std::string("TALVEX: ") + reason}));
+        EXPECT_EQ(t.m.backend->title, "TALVEX") << "F10 ends the wait";
+    }
+    {
+        // The expected failure of a directory that exists shows nothing, in the title either.
+        Trap t({});
+        t.context = 1;
+        FlakyStep step{75, 1, 0, reason};
+        t.trap.step(10, std::ref(step));
+        EXPECT_EQ(t.m.backend->title, "TALVEX");
+        EXPECT_EQ(t.m.machine->report().carried_failure(), "");
     }
 }
 
