@@ -132,7 +132,7 @@ void run_centre(const Method& method, std::span<const ChartPoint> points, const 
 void transform_run(const Method& method, const ProductEntry& product, float target, float rbar,
                    float sd, const Run& run, std::span<ChartPoint> points) {
     const int type = method.AnalysisType;
-    const int n = product.sample_size;
+    const int n = std::clamp(product.sample_size, 1, tvx::max_sample_size);
     const D2D3Factors f = D2D3(n);
     for (std::size_t i = run.first; i <= run.last; ++i) {
         ChartPoint& p = points[i];

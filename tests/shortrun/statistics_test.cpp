@@ -221,6 +221,18 @@ TEST(ChartPoints, RunsWithoutSpreadStayOnTheCentreLines) {
     for (const ChartPoint& p : f.points) EXPECT_TRUE(std::isfinite(p.upper + p.lower));
 }
 
+TEST(ChartPoints, SampleSizeOutsideTheTablesCountsAsOneReading) {
+    // A library record's sample size as stored may be 0 or negative; it reads one measurement.
+    Fixture f;
+    f.add(0);
+    f.samples(1, 1, {one({1}), one({3})});
+    f.build({3, 3, false});
+    ASSERT_EQ(f.points.size(), 2u);
+    const float sd = std::sqrt(2.0f) / 0.94f;  // values 1 and 3
+    EXPECT_NEAR(f.points[1].upper, 1 / sd, eps);
+    EXPECT_NEAR(f.points[0].lower, (0 / sd - 1.128f) / 0.853f, eps) << "the pairs' d2, d3";
+}
+
 TEST(ChartPoints, RunsOfProductsSharingALetterUseTheirOwnEntry) {
     // Entries 1 and 2 share the letter A; entry 3 has B. Each run takes its product from its
     // first point, not from the letter's position (which would give entry 2 for B).
