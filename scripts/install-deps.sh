@@ -1,25 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the suite need. Safe to run again.
+# Installs the Debian packages that are missing. Safe to run again; does nothing when all are
+# there.
+#   scripts/install-deps.sh          what building and running the suite needs (run-demo.sh)
+#   scripts/install-deps.sh --test   also the test, benchmark, fuzz and format tools (test.sh, CI)
 set -euo pipefail
 
-packages=(
-  build-essential cmake clang libclang-rt-14-dev clang-format
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev
-  console-data tmux hyperfine
-  dpkg-dev file
-)
-# The DIF interchange tests read and write files with a real spreadsheet program.
-optional=(gnumeric)
+packages=(build-essential cmake libpng-dev zlib1g-dev console-data)
+optional=()
+if [ "${1:-}" = "--test" ]; then
+  packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
+             clang libclang-rt-14-dev clang-format tmux hyperfine)
+  # The DIF interchange tests also read and write files with a real spreadsheet program; they
+  # say they were skipped when it is not there.
+  optional+=(gnumeric)
+fi
 
-missing=()
-for p in "${packages[@]}" "${optional[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+missing_of() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+# Optional packages are tried along with the needed ones only, so that one that cannot be
+# installed here does not send every later run to the package servers again.
 [ ${#missing[@]} -eq 0 ] && exit 0
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for p in "${missing_optional[@]}"; do
+  $sudo apt-get install -y -qq --no-install-recommends "$p" ||
+    echo "install-deps: the optional package $p could not be installed; the tests that need it will be skipped" >&2
+done

@@ -16,7 +16,9 @@ wanted=(tvxdb HUB-MAIN KX-MAN KX-ENT KX-OPER CTL-MAN MVG-MAN WEIBULL PP
 
 if [ "${TALVEX_SKIP_BUILD:-}" != 1 ]; then
   "$root/scripts/install-deps.sh" >&2
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+  # Only the programs are built here: no tests, benchmarks or their packages.
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVEX_TESTS=OFF \
+    -DTALVEX_BENCH=OFF >&2
   # "... NAME" (Makefiles) or "NAME: phony" (Ninja)
   known=$(cmake --build "$build" --target help | sed -E 's/^(\.\.\. )?([^ :]+).*/\2/')
   targets=()

@@ -29,11 +29,37 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+namespace {
+
+// Every temporary folder a test process made is removed when the process ends, also where a
+// test left early through a failed assertion. A forked child that ends leaves them alone.
+class TempDirs {
+  public:
+    ~TempDirs() {
+        if (::getpid() != owner_) return;
+        std::error_code ec;
+        for (const std::string& dir : dirs_) fs::remove_all(dir, ec);
+    }
+    void add(std::string dir) { dirs_.push_back(std::move(dir)); }
+
+  private:
+    pid_t owner_ = ::getpid();
+    std::vector<std::string> dirs_;
+};
+
+TempDirs& temp_dirs() {
+    static TempDirs dirs;
+    return dirs;
+}
+
+}  // namespace
+
 std::string make_temp_dir() {
     std::string pattern = (fs::temp_directory_path() / "talvex-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    temp_dirs().add(buf.data());
     return buf.data();
 }
 

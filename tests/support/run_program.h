@@ -30,7 +30,8 @@ RunResult run_program(const std::string& program, const std::string& keys, const
 // tree's tests/ folder).
 void expect_golden(const std::string& golden_path, const std::string& actual);
 
-// A new empty directory under the system's temporary directory.
+// A new empty directory under the system's temporary directory, removed with everything in it
+// when the test process ends (a test may remove it sooner).
 std::string make_temp_dir();
 
 std::string read_file(const std::string& path);

@@ -79,15 +79,20 @@ std::string run_tool(const std::vector<std::string>& args, bool output = true) {
     return text;
 }
 
-// One tmux server on a private socket, killed at the end.
+// One tmux server on a private socket in a folder of its own; the server is killed and the
+// socket removed at the end (tmux leaves its socket behind when killed).
 class Tmux {
   public:
-    Tmux() : socket_("talvex-term-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {
+    Tmux() : socket_dir_(support::make_temp_dir()), socket_(socket_dir_ + "/tmux") {
         setenv("LC_ALL", "C.UTF-8", 1);
         unsetenv("TMUX");       // tests run from inside tmux start a server of their own
         unsetenv("COLORTERM");  // the colour tests choose the level through TERM alone
     }
-    ~Tmux() { tmux({"kill-server"}, false); }
+    ~Tmux() {
+        tmux({"kill-server"}, false);
+        std::error_code ec;
+        fs::remove_all(socket_dir_, ec);
+    }
 
     // Starts `command` through sh in `dir` in a pane of `columns` x `rows`.
     void start(const std::string& command, const std::string& dir, int columns = 100,
@@ -97,7 +102,7 @@ class Tmux {
              false);
     }
     std::string tmux(std::vector<std::string> args, bool output = true) {
-        args.insert(args.begin(), {"tmux", "-u", "-L", socket_});
+        args.insert(args.begin(), {"tmux", "-u", "-S", socket_});
         return run_tool(args, output);
     }
     void keys(const std::vector<std::string>& names) {
@@ -139,7 +144,7 @@ class Tmux {
     }
 
   private:
-    static inline int count_ = 0;
+    std::string socket_dir_;
     std::string socket_;
     Rows last_;
 };
