@@ -26,7 +26,7 @@ void alter_flags(State& state, int current) {
         char& flag = entry.enabled[static_cast<std::size_t>(c - 1)];
         for (;;) {
             std::string text(1, flag);
-            Edit(state, c + 5, 37, text, 1, "", "C");
+            edit_field(state, c + 5, 37, text, 1, "", "C");
             if (text == "Y" || text == "N") {
                 flag = text[0];
                 break;

@@ -27,18 +27,18 @@ class StateStudies : public StudySource {
     explicit StateStudies(State& state) : state_(state) {}
 
     long open(const ProductEntry& product, int study) override {
-        const std::string path = Paths(state_).study_file(product.item, study);
+        const std::string path = quality_paths(state_).study_file(product.item, study);
         const int length = tvx::quality_study_record_length(product.char_count());
         long count = 0;
-        FileStep(state_, Step::open_chart_study, study_file_number, [&] {
-            open_ = OpenExisting(state_, study_file_number, path, length);
+        file_step(state_, Step::open_chart_study, study_file_number, [&] {
+            open_ = open_existing(state_, study_file_number, path, length);
             count = open_ ? tvx::sample_count(disk().random(study_file_number)) : 0;
         });
         return count;
     }
     tvx::SampleRecord read(long sample, int char_count, int sample_size) override {
         tvx::SampleRecord record;
-        FileStep(state_, Step::read_chart_sample, study_file_number, [&] {
+        file_step(state_, Step::read_chart_sample, study_file_number, [&] {
             record =
                 tvx::read_sample(disk().random(study_file_number), sample, char_count, sample_size);
         });

@@ -9,7 +9,7 @@
 
 namespace shortrun {
 
-void FileStep(State& state, Step step, int number, const std::function<void()>& body) {
+void file_step(State& state, Step step, int number, const std::function<void()>& body) {
     state.trap.step(step, [&] {
         try {
             body();
@@ -20,7 +20,7 @@ void FileStep(State& state, Step step, int number, const std::function<void()>& 
     });
 }
 
-bool OpenExisting(State& state, int number, const std::string& path, int record_length) {
+bool open_existing(State& state, int number, const std::string& path, int record_length) {
     pc::Disk& disk = state.machine.disk();
     try {
         disk.open_input(number, path);
@@ -34,14 +34,14 @@ bool OpenExisting(State& state, int number, const std::string& path, int record_
     return true;
 }
 
-StudyInfo ReadStudy(State& state, int p, int study) {
+StudyInfo read_study(State& state, int p, int study) {
     const ProductEntry& entry = state.ProductTable[p];
-    const std::string path = Paths(state).study_file(state.SelectedItems[p], study);
+    const std::string path = quality_paths(state).study_file(state.SelectedItems[p], study);
     const int length = tvx::quality_study_record_length(entry.char_count());
     StudyInfo info;
-    FileStep(state, Step::read_study, study_file_number, [&] {
+    file_step(state, Step::read_study, study_file_number, [&] {
         info = StudyInfo{};
-        if (!OpenExisting(state, study_file_number, path, length)) return;
+        if (!open_existing(state, study_file_number, path, length)) return;
         pc::RecordFile& file = state.machine.disk().random(study_file_number);
         info.samples = static_cast<int>(std::min(tvx::sample_count(file), 32767L));
         if (tvx::study_deleted(file)) {
@@ -55,16 +55,17 @@ StudyInfo ReadStudy(State& state, int p, int study) {
     return info;
 }
 
-int StudySampleCount(State& state, int p, int study) {
-    return ReadStudy(state, p, study).samples;
+int study_sample_count(State& state, int p, int study) {
+    return read_study(state, p, study).samples;
 }
 
-std::vector<tvx::CharacteristicRecord> ReadCharacteristics(State& state, int item, int count) {
+std::vector<tvx::CharacteristicRecord> read_characteristics(State& state, int item, int count) {
     std::vector<tvx::CharacteristicRecord> records;
-    const std::string path = Paths(state).characteristic_file(item);
-    FileStep(state, Step::read_characteristics, char_file_number, [&] {
+    const std::string path = quality_paths(state).characteristic_file(item);
+    file_step(state, Step::read_characteristics, char_file_number, [&] {
         records.assign(static_cast<std::size_t>(count), tvx::CharacteristicRecord{});
-        if (!OpenExisting(state, char_file_number, path, tvx::CharacteristicRecord::length)) return;
+        if (!open_existing(state, char_file_number, path, tvx::CharacteristicRecord::length))
+            return;
         pc::RecordFile& file = state.machine.disk().random(char_file_number);
         for (int c = 1; c <= count; ++c)
             records[static_cast<std::size_t>(c - 1)] = tvx::read_characteristic(file, c);

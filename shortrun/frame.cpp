@@ -138,7 +138,7 @@ void ShowCurrentProduct(State& state, int k) {
     if (line != 0) blank_at(state, line + 3, 47, 1);
 }
 
-void ScrollList(State& state, ListPage& list, char key, const std::function<void()>& show_page) {
+void scroll_list(State& state, ListPage& list, char key, const std::function<void()>& show_page) {
     if (key == ';') {
         list.scrolled = true;
         show_page();
@@ -163,8 +163,8 @@ void ConfirmYesNo(State& state, char& key) {
     blank_at(state, 18, 49, 20);
 }
 
-std::string Edit(State& state, int row, int col, std::string& text, int width,
-                 std::string_view exit_keys, std::string_view field_type) {
+std::string edit_field(State& state, int row, int col, std::string& text, int width,
+                       std::string_view exit_keys, std::string_view field_type) {
     // A value whose digits are longer than the field is cut to it, as the field shows it.
     if (static_cast<int>(text.size()) > width) text.resize(static_cast<std::size_t>(width));
     std::string last_key;

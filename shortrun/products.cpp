@@ -20,16 +20,17 @@ struct ProductScreen {
 tvx::LibraryRecord library_record(State& state, ProductScreen& w, long item) {
     tvx::LibraryRecord record;
     if (!w.library_open) return record;
-    FileStep(state, Step::read_library, library_file_number, [&] {
+    file_step(state, Step::read_library, library_file_number, [&] {
         record = tvx::read_library_record(state.machine.disk().random(library_file_number), item);
     });
     return record;
 }
 
 void open_library(State& state, ProductScreen& w) {
-    const std::string path = Paths(state).library_file();
-    FileStep(state, Step::open_library, library_file_number, [&] {
-        w.library_open = OpenExisting(state, library_file_number, path, tvx::LibraryRecord::length);
+    const std::string path = quality_paths(state).library_file();
+    file_step(state, Step::open_library, library_file_number, [&] {
+        w.library_open =
+            open_existing(state, library_file_number, path, tvx::LibraryRecord::length);
         w.library_count = w.library_open
                               ? tvx::product_count(state.machine.disk().random(library_file_number))
                               : 0;
@@ -125,7 +126,7 @@ void add_product(State& state, int item, const tvx::LibraryRecord& record) {
     entry.reserved = record.LibraryNumber;
     entry.studies_selected = 0;
     for (const tvx::CharacteristicRecord& c :
-         ReadCharacteristics(state, item, record.char_count_used())) {
+         read_characteristics(state, item, record.char_count_used())) {
         std::string name = c.short_name();
         name.resize(4, ' ');
         entry.short_names += name;
@@ -137,7 +138,7 @@ char item_entry(State& state, ProductScreen& w, int& item, tvx::LibraryRecord& r
     for (;;) {
         print_at(state, 13, 55, "ENTER ITEM:");
         std::string text(3, fill_char);
-        const std::string key = Edit(state, 13, 68, text, 3, ";<=>?@ABCQI", "N");
+        const std::string key = edit_field(state, 13, 68, text, 3, ";<=>?@ABCQI", "N");
         if (key.size() >= 2) return key[1];
         item = entered_number(text);
         if (item < 1 || item > w.library_count) continue;
@@ -152,7 +153,7 @@ void ask_volume(State& state) {
     if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'J') {
         state.Volume = key;
         print_at(state, 17, 69, key);
-        PrepareVolume(state);
+        prepare_volume(state);
     } else {
         state.Volume = "A";
     }
@@ -174,7 +175,7 @@ bool entry_loop(State& state, ProductScreen& w) {
         switch (key) {
             case ';':
             case '=':
-                ScrollList(state, w.list, key, [&] { show_list_page(state, w); });
+                scroll_list(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
             case 'Q':
                 if (state.ProductCount > 5 && !w.second_page) {
@@ -219,7 +220,7 @@ bool entry_loop(State& state, ProductScreen& w) {
                 state.DatabaseKind = state.mvg() ? "CTL" : "MVG";
                 // The new kind's directories and volume label, as after a new volume letter:
                 // on a fresh disk the kind switched to may have none yet.
-                PrepareVolume(state);
+                prepare_volume(state);
                 return true;
             case '<':
             case '>':

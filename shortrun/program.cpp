@@ -33,7 +33,7 @@ void make_dir(State& state, Step step, const std::string& path) {
 
 }  // namespace
 
-tvx::QualityPaths Paths(const State& state) {
+tvx::QualityPaths quality_paths(const State& state) {
     tvx::QualityPaths paths;
     paths.DataPath = state.DataPath;
     paths.DatabaseKind = state.DatabaseKind;
@@ -41,11 +41,11 @@ tvx::QualityPaths Paths(const State& state) {
     return paths;
 }
 
-void PrepareVolume(State& state) {
-    const tvx::QualityPaths paths = Paths(state);
+void prepare_volume(State& state) {
+    const tvx::QualityPaths paths = quality_paths(state);
     make_dir(state, Step::make_kind_dir, paths.kind_directory());
     make_dir(state, Step::make_volume_dir, paths.volume_directory());
-    FileStep(state, Step::read_volume_label, label_file_number, [&] {
+    file_step(state, Step::read_volume_label, label_file_number, [&] {
         state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), label_file_number, paths);
     });
 }
@@ -57,18 +57,18 @@ int run(pc::Machine& machine) {
     state.DatabaseKind = "CTL";
     if (state.Volume.size() != 1 || state.Volume[0] < 'A' || state.Volume[0] > 'J')
         state.Volume = "A";
-    PrepareVolume(state);
+    prepare_volume(state);
     const tvx::CellSize cell = tvx::cell_size(state.display);
     state.CellWidth = cell.width;
     state.CellHeight = cell.height;
     machine.screen().set_mode(tvx::text_mode(state.display));
     machine.screen().cls();
     state.ScreenKey = 'F';
-    MainLoop(state);
-    StartManager(state);
+    main_loop(state);
+    start_manager(state);
 }
 
-void MainLoop(State& state) {
+void main_loop(State& state) {
     while (state.ScreenKey != '<') {
         SelectProducts(state);
         if (state.ScreenKey == '?') {
@@ -79,11 +79,11 @@ void MainLoop(State& state) {
             SelectStudies(state);
             if (state.StudyExit == '>') state.ScreenKey = '>';
         }
-        if (state.ScreenKey == '>' && state.ProductCount > 0) ReportSequence(state);
+        if (state.ScreenKey == '>' && state.ProductCount > 0) report_sequence(state);
     }
 }
 
-void ReportSequence(State& state) {
+void report_sequence(State& state) {
     PrepareProducts(state);
     do {
         AnalysisMenus(state);
@@ -98,7 +98,7 @@ void ReportSequence(State& state) {
     } while (state.AnalysisType != 0 || state.TargetMethod != 0);
 }
 
-void StartManager(State& state) {
+void start_manager(State& state) {
     state.trap.step(Step::start_manager, [&] { state.machine.start_fresh("KX-MAN"); });
     throw pc::ProgramExit{1};  // only reached if the trap let the failed start go on
 }

@@ -16,7 +16,7 @@ int read_selection(State& state, std::string_view allowed) {
     for (;;) {
         print_at(state, 13, 50, "ENTER SELECTION:");
         std::string text(1, fill_char);
-        if (scan_of(Edit(state, 13, 68, text, 1, "<", "N")) == '<') return 0;
+        if (scan_of(edit_field(state, 13, 68, text, 1, "<", "N")) == '<') return 0;
         if (text.size() == 1 && allowed.find(text[0]) != std::string_view::npos)
             return text[0] - '0';
     }

@@ -105,13 +105,13 @@ int run(pc::Machine& machine);
 
 // ---- start and volume ---------------------------------------------------------------------
 // The database paths of the current kind and volume.
-tvx::QualityPaths Paths(const State& state);
+tvx::QualityPaths quality_paths(const State& state);
 // Makes the kind and volume directories (an existing one is no failure) and reads VolumeLabel.
-void PrepareVolume(State& state);
+void prepare_volume(State& state);
 // The main loop over the selection screens and the reports; returns when F2 leaves.
-void MainLoop(State& state);
-void ReportSequence(State& state);
-[[noreturn]] void StartManager(State& state);
+void main_loop(State& state);
+void report_sequence(State& state);
+[[noreturn]] void start_manager(State& state);
 
 // ---- screen frame and shared routines -------------------------------------------------------
 void print_at(State& state, int row, int col, std::string_view text);
@@ -131,12 +131,12 @@ struct ListPage {
 };
 // F1 (";") shows the next page; F3 ("="), once F1 has scrolled, the first page again and
 // removes the "ALL ... LISTED" line. `show_page` lists from last_listed on.
-void ScrollList(State& state, ListPage& list, char key, const std::function<void()>& show_page);
+void scroll_list(State& state, ListPage& list, char key, const std::function<void()>& show_page);
 // Asks "Are You Sure Y/N? "; an N answer turns `key` into a blank.
 void ConfirmYesNo(State& state, char& key);
 // EditField with the program's display type; returns LastKey.
-std::string Edit(State& state, int row, int col, std::string& text, int width,
-                 std::string_view exit_keys, std::string_view field_type);
+std::string edit_field(State& state, int row, int col, std::string& text, int width,
+                       std::string_view exit_keys, std::string_view field_type);
 // A whole number typed into a numeric field: rounded, halves to even; 0 for a text that is no
 // number or lies outside the 16-bit range.
 int entered_number(const std::string& text);
@@ -160,10 +160,10 @@ inline constexpr int label_file_number = 4;
 
 // Runs `body` as the guarded step `step_id`; file `number` is closed when the step fails, so
 // that the repeated step can open it again.
-void FileStep(State& state, Step step, int number, const std::function<void()>& body);
+void file_step(State& state, Step step, int number, const std::function<void()>& body);
 // Opens an existing random file as `number`; false, with nothing opened or created, when the
 // file does not exist.
-bool OpenExisting(State& state, int number, const std::string& path, int record_length);
+bool open_existing(State& state, int number, const std::string& path, int record_length);
 
 struct StudyInfo {
     int samples = 0;
@@ -171,10 +171,10 @@ struct StudyInfo {
     std::string attribute;     // StudyAttribute1 (blank for a deleted study)
 };
 // Study `study` of product entry `p` (all zero and blank when the study file does not exist).
-StudyInfo ReadStudy(State& state, int p, int study);
-int StudySampleCount(State& state, int p, int study);
+StudyInfo read_study(State& state, int p, int study);
+int study_sample_count(State& state, int p, int study);
 // Records 1..count of the characteristic file of `item` (defaults when the file is missing).
-std::vector<tvx::CharacteristicRecord> ReadCharacteristics(State& state, int item, int count);
+std::vector<tvx::CharacteristicRecord> read_characteristics(State& state, int item, int count);
 
 // ---- factors --------------------------------------------------------------------------------
 // d2* by the number of raw readings g and the sample size n (n 1 takes d2(2) = 1.128, the
@@ -186,6 +186,6 @@ std::string PadField(const std::string& text, int width);
 struct RawResult {
     float mean = 0, spread = 0;
 };
-RawResult RawDataTargets(const std::vector<float>& readings, int analysis_type, int sample_size);
+RawResult raw_data_targets(const std::vector<float>& readings, int analysis_type, int sample_size);
 
 }  // namespace shortrun

@@ -30,7 +30,7 @@ void show_list_page(State& state, StudyScreen& w) {
     while (w.list.page_line < 10 && w.study_total > w.list.last_listed) {
         ++w.list.page_line;
         ++w.list.last_listed;
-        const StudyInfo info = ReadStudy(state, w.current, static_cast<int>(w.list.last_listed));
+        const StudyInfo info = read_study(state, w.current, static_cast<int>(w.list.last_listed));
         print_at(state, w.list.page_line + 3, 6,
                  tvx::format_template(
                      "###    \\        \\        \\        \\",
@@ -42,7 +42,7 @@ void show_list_page(State& state, StudyScreen& w) {
 void selected_line(State& state, int p, int k) {
     const ProductEntry& entry = state.ProductTable[p];
     const int study = state.StudyNumbers[p][k];
-    const StudyInfo info = ReadStudy(state, p, study);
+    const StudyInfo info = read_study(state, p, study);
     print_at(state, k + 18, 2,
              tvx::format_template("#   ###    \\        \\    ##     to  ##",
                                   {static_cast<double>(k), static_cast<double>(study),
@@ -94,11 +94,11 @@ char study_entry(State& state, StudyScreen& w, int& study, int& samples) {
     for (;;) {
         print_at(state, 13, 55, "ENTER STUDY No.:");
         std::string text = w.selected_here == max_studies ? std::string(" ") : PadField("", 3);
-        const std::string key = Edit(state, 13, 73, text, 3, ";<=>@AB", "N");
+        const std::string key = edit_field(state, 13, 73, text, 3, ";<=>@AB", "N");
         if (key.size() >= 2) return key[1];
         study = entered_number(text);
         if (study < 1 || study > w.study_total) continue;
-        samples = StudySampleCount(state, w.current, study);
+        samples = study_sample_count(state, w.current, study);
         return ' ';
     }
 }
@@ -120,7 +120,7 @@ bool ask_number(State& state, int row, int col, int width, const std::string& in
                 Accept accept) {
     for (;;) {
         std::string text = initial;
-        if (scan_of(Edit(state, row, col, text, width, "<", "N")) == '<') return false;
+        if (scan_of(edit_field(state, row, col, text, width, "<", "N")) == '<') return false;
         value = entered_number(text);
         if (accept(value)) return true;
     }
@@ -135,7 +135,7 @@ bool range_pass(State& state, StudyScreen& w) {
         if (!ask_number(state, 17, 60, 1, " ", k,
                         [&](int v) { return v > 0 && v <= w.selected_here; }))
             return false;
-        samples = StudySampleCount(state, w.current, state.StudyNumbers[w.current][k]);
+        samples = study_sample_count(state, w.current, state.StudyNumbers[w.current][k]);
     } while (samples == 0);
     int from = 0, to = 0;
     if (!ask_number(state, k + 18, 28, 4, std::to_string(entry.range_from[k]), from,
@@ -179,7 +179,7 @@ void SelectStudies(State& state) {
                 break;
             case ';':
             case '=':
-                ScrollList(state, w.list, key, [&] { show_list_page(state, w); });
+                scroll_list(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
             case 'B':
                 if (w.selected_here > 0) range_dialog(state, w);

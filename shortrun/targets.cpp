@@ -36,7 +36,7 @@ void product_heading(State& state, int p) {
 void nominal_fill(State& state) {
     for (int p = 1; p <= state.ProductCount; ++p) {
         const ProductEntry& entry = state.ProductTable[p];
-        const auto records = ReadCharacteristics(state, entry.item, entry.char_count());
+        const auto records = read_characteristics(state, entry.item, entry.char_count());
         for (int c = 1; c <= entry.char_count(); ++c)
             if (entry.enabled[static_cast<std::size_t>(c - 1)] == 'Y')
                 set_all_slots(state, state.XdbTable, p, c,
@@ -111,7 +111,8 @@ void user_entry(State& state) {
             for (int k = 1; k <= u.columns() && !redraw; ++k) {
                 TargetTable& table = u.table(state, k);
                 std::string text = value_digits(table[p][c][1]);
-                const char key = scan_of(Edit(state, c + 10, 8 * k + 5, text, 5, ";<=>A", "N"));
+                const char key =
+                    scan_of(edit_field(state, c + 10, 8 * k + 5, text, 5, ";<=>A", "N"));
                 switch (key) {
                     case '\0':
                         set_all_slots(state, table, p, c,
@@ -166,7 +167,7 @@ bool ask_count(State& state, int& g) {
         print_at(state, 7, 3, "# data points:");
         for (;;) {
             std::string text;
-            const char key = scan_of(Edit(state, 7, 19, text, 2, "<", "N"));
+            const char key = scan_of(edit_field(state, 7, 19, text, 2, "<", "N"));
             if (key == '<') break;
             g = entered_number(text);
             if (g >= 2 && g <= max_readings) return true;
@@ -188,7 +189,8 @@ bool enter_readings(State& state, RawReadings& r, int g) {
     int k = 1;
     while (k <= g) {
         std::string& text = r.text[static_cast<std::size_t>(k)];
-        const std::string key = Edit(state, reading_row(k), reading_col(k), text, 6, "st<", "C");
+        const std::string key =
+            edit_field(state, reading_row(k), reading_col(k), text, 6, "st<", "C");
         const char s = scan_of(key);
         if (s == '<') return false;
         if (s == 's') {
@@ -206,7 +208,7 @@ void calculate(State& state, const RawReadings& r, int p, int c, int g) {
         readings.push_back(
             static_cast<float>(tvx::entry_value(r.text[static_cast<std::size_t>(k)])));
     const RawResult result =
-        RawDataTargets(readings, state.AnalysisType, state.ProductTable[p].sample_size);
+        raw_data_targets(readings, state.AnalysisType, state.ProductTable[p].sample_size);
     set_all_slots(state, state.XdbTable, p, c, result.mean);
     set_all_slots(state, state.SpreadTable, p, c, result.spread);
 }
@@ -394,7 +396,7 @@ float D2Star(int g, int n) {
     return table[std::min(n, 6) - 2][column];
 }
 
-RawResult RawDataTargets(const std::vector<float>& readings, int analysis_type, int sample_size) {
+RawResult raw_data_targets(const std::vector<float>& readings, int analysis_type, int sample_size) {
     RawResult result;
     const int g = static_cast<int>(readings.size());
     if (g < 2) return result;

@@ -258,10 +258,10 @@ TEST(EnterTargets, LeavingTheRawDataEntry) {
 
 TEST(Factors, RawDataTargetsOfTheShortRunsAndStandardizedCharts) {
     const std::vector<float> readings = {10, 12, 11, 13};
-    const shortrun::RawResult rbar = shortrun::RawDataTargets(readings, 2, 5);
+    const shortrun::RawResult rbar = shortrun::raw_data_targets(readings, 2, 5);
     EXPECT_FLOAT_EQ(rbar.mean, 11.5f);
     EXPECT_NEAR(rbar.spread, 3.1888f, 5e-5);
-    const shortrun::RawResult sd = shortrun::RawDataTargets(readings, 3, 5);
+    const shortrun::RawResult sd = shortrun::raw_data_targets(readings, 3, 5);
     EXPECT_NEAR(sd.spread, 1.3734f, 5e-5);
 }
 
