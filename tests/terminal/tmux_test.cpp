@@ -596,6 +596,30 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
     }
 }
 
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// A print job's PNG holds the screen scaled by whole numbers, and its pHYs chunk makes it the
+// monitor's 4 : 3 on paper and in a viewer.
+void expect_printed_at_monitor_proportions(const std::string& path, int screen_width,
+                                           int screen_height) {
+    const std::string png = support::read_file(path);
+    ASSERT_GT(png.size(), 33u) << path;
+    const auto width = big_endian(png, 16), height = big_endian(png, 20);  // IHDR
+    EXPECT_EQ(width % static_cast<std::uint32_t>(screen_width), 0u) << width;
+    EXPECT_EQ(height % static_cast<std::uint32_t>(screen_height), 0u) << height;
+    EXPECT_GT(width, static_cast<std::uint32_t>(screen_width)) << "scaled";
+    const std::size_t phys = png.find("pHYs");
+    ASSERT_NE(phys, std::string::npos) << "no pHYs chunk";
+    const double per_metre_x = big_endian(png, phys + 4), per_metre_y = big_endian(png, phys + 8);
+    ASSERT_GT(per_metre_x * per_metre_y, 0);
+    EXPECT_NEAR((width / per_metre_x) / (height / per_metre_y), 4.0 / 3.0, 0.02);
+}
+
 // Types each text and presses Enter after it.
 void type_lines(Tmux& t, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -644,7 +668,7 @@ TEST_F(TerminalInTmux, TypedCaseAndPrintJobsInTitleAndOnLeaving) {
     const std::string title = "TALVEX: printed job-0001.png in " + printer;
     ASSERT_TRUE(t.wait_for([&](const Rows&) { return t.query("#{pane_title}") == title; }))
         << t.query("#{pane_title}");
-    EXPECT_TRUE(fs::exists(printer + "/job-0001.png"));
+    expect_printed_at_monitor_proportions(printer + "/job-0001.png", 640, 200);
 
     for (int back = 0; back < 3; ++back) t.keys({"F2"});  // set-up, Weibull menu, suite menu
     ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"LEAVES TO THE SHELL"); }))
