@@ -5,11 +5,16 @@
 #   scripts/install-deps.sh --test   also the test, benchmark, fuzz and format tools (test.sh, CI)
 set -euo pipefail
 
-packages=(build-essential cmake libpng-dev zlib1g-dev console-data)
+# Building and running: the compiler, libpng, zlib, SDL2 (the window display) and the screen
+# fonts.
+packages=(build-essential cmake libpng-dev zlib1g-dev libsdl2-dev console-data)
 optional=()
 if [ "${1:-}" = "--test" ]; then
+  # Tests, benchmarks, fuzzing and formatting; the Debian package check (dpkg-dev, file); the
+  # window tests on a virtual X server (xvfb, xdotool, imagemagick).
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-             clang libclang-rt-14-dev clang-format tmux hyperfine)
+             clang libclang-rt-14-dev clang-format tmux hyperfine
+             dpkg-dev file xvfb xdotool imagemagick)
   # The DIF interchange tests also read and write files with a real spreadsheet program; they
   # say they were skipped when it is not there.
   optional+=(gnumeric)
