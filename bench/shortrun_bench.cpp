@@ -1,13 +1,20 @@
 // SHORTRUN's chart: building the points and limits of a full selection (10 products x 5
-// studies x 10 characteristics x 25 samples of 5 measurements, held in memory), and drawing
-// the chart screen with its window moves.
+// studies x 10 characteristics x 25 samples of 5 measurements), held in memory and read from
+// study files through the program state, and drawing the chart screen with its window moves.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
+#include "chart.h"
 #include "chart_drawing.h"
 #include "pc/fonts.h"
+#include "pc/machine.h"
 #include "pc/screen.h"
+#include "shortrun.h"
 #include "statistics.h"
 
 namespace {
@@ -33,7 +40,8 @@ class SameStudies : public StudySource {
         }
     }
     long open(const ProductEntry&, int) override { return samples; }
-    tvx::SampleRecord read(long sample, int, int) override {
+    tvx::SampleRecord read(long sample, int, int) override { return record(sample); }
+    const tvx::SampleRecord& record(long sample) const {
         return records_[static_cast<std::size_t>(sample - 1)];
     }
     void close() override {}
@@ -117,6 +125,58 @@ void BM_DrawChart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawChart)->Unit(benchmark::kMicrosecond);
+
+// A machine that shows nothing and types nothing: the benchmark only reads files.
+class QuietBackend : public pc::Backend {
+  public:
+    void present(const pc::Screen&) override {}
+    std::string poll_key() override { return ""; }
+    void dump(const pc::Screen&) override {}
+    void note(std::string_view) override {}
+};
+
+// The study files of the full selection in a temporary folder, which becomes the current one.
+void write_studies(const std::filesystem::path& dir, const SameStudies& source, int char_count) {
+    std::filesystem::create_directories(dir / "CTLDATA" / "A");
+    std::filesystem::current_path(dir);
+    std::string bytes(static_cast<std::size_t>(tvx::quality_study_record_length(char_count)), ' ');
+    for (long i = 1; i <= samples; ++i) {
+        const tvx::Bytes record = tvx::encode_sample(source.record(i), char_count, n);
+        bytes.append(record.begin(), record.end());
+    }
+    for (int p = 1; p <= max_products; ++p)
+        for (int s = 1; s <= max_studies; ++s)
+            std::ofstream(
+                dir / "CTLDATA" / "A" / ("CTL-" + std::to_string(p) + "." + std::to_string(s)),
+                std::ios::binary)
+                << bytes;
+}
+
+// Argument: characteristics per product, as in BM_PointsAndLimits with the Standardized chart.
+void BM_PointsAndLimitsFromStudyFiles(benchmark::State& bench) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    char pattern[] = "/tmp/shortrun-bench-XXXXXX";
+    const std::filesystem::path dir = mkdtemp(pattern);
+    write_studies(dir, SameStudies(), static_cast<int>(bench.range(0)));
+    pc::Machine machine("SHORTRUN", pc::Settings{}, std::make_unique<QuietBackend>());
+    State state(machine);
+    const Selected sel(static_cast<int>(bench.range(0)));
+    state.ProductCount = max_products;
+    state.ProductTable = sel.products;
+    state.StudyNumbers = sel.studies;
+    state.AnalysisType = 3;
+    state.TargetMethod = 3;
+    for (auto _ : bench) {
+        for (auto& entry : state.ProductTable) entry.range_from.fill(0);
+        BuildChartPoints(state);
+        ComputeLimits(state);
+        benchmark::DoNotOptimize(state.chart.upper_ucl);
+    }
+    bench.counters["points"] = state.chart.point_count;
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PointsAndLimitsFromStudyFiles)->Arg(10)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
