@@ -74,7 +74,7 @@ void key_summary(State& state) {
     hide_key_summary(screen, saved);
 }
 
-ChartCommand read_chart_command(State& state) {
+ChartCommand ReadChartCommand(State& state) {
     for (;;) {
         const ChartCommand command = chart_command(tvx::WaitKey(state.machine));
         if (command != ChartCommand::none) return command;
@@ -96,14 +96,14 @@ void ComputeLimits(State& state) {
                             state.chart);
 }
 
-void ShowChart(State& state) {
+void ChartScreen(State& state) {
     pc::Screen& screen = state.machine.screen();
     screen.set_mode(tvx::graph_mode(state.display));
     screen.cls();
     const ChartView view = view_of(state);
     draw_chart(screen, view, state.chart);
     for (;;) {
-        const ChartCommand command = read_chart_command(state);
+        const ChartCommand command = ReadChartCommand(state);
         if (command == ChartCommand::exit) break;
         switch (command) {
             case ChartCommand::print:

@@ -92,7 +92,7 @@ void report_sequence(State& state) {
             BuildChartPoints(state);
             if (state.TargetMethod > 0) {
                 ComputeLimits(state);
-                ShowChart(state);
+                ChartScreen(state);
             }
         }
     } while (state.AnalysisType != 0 || state.TargetMethod != 0);

@@ -70,7 +70,7 @@ struct Charted {
 TEST(ChartScreen, KeysMoveTheWindowAndF2Leaves) {
     Charted c({ctrl_right, "x", ctrl_right, right, f2}, 80);
     c.m.backend->watched_row = 1;
-    ShowChart(c.state);
+    ChartScreen(c.state);
     const std::vector<std::string> rows = c.counters();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "Samples   1 to  50    of  80");
@@ -84,7 +84,7 @@ TEST(ChartScreen, KeysMoveTheWindowAndF2Leaves) {
 
 TEST(ChartScreen, PAndTheDownArrowPrintTheScreenThenAFormFeed) {
     Charted c({"p", down, "P", f2}, 30);
-    ShowChart(c.state);
+    ChartScreen(c.state);
     for (const char* job : {"job-0001", "job-0002", "job-0003"}) {
         EXPECT_TRUE(c.printed(std::string(job) + ".png")) << job;
         EXPECT_EQ(support::read_file(c.dir + "/" + job + ".prn"), "\x0c") << job;
@@ -99,7 +99,7 @@ TEST(ChartScreen, PrinterFailureRepeatsThePrintAfterF10AndKeepsTheProductList) {
     for (int p = 1; p <= 4; ++p)
         c.state.ProductTable[static_cast<std::size_t>(p)].product = "PART-" + std::to_string(p);
     c.m.backend->watched_row = 25;
-    ShowChart(c.state);
+    ChartScreen(c.state);
     const std::vector<std::string>& rows = c.m.backend->watched_at_waits;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].substr(2, 13), "DEVICE ERROR,");
@@ -112,7 +112,7 @@ TEST(ChartScreen, PrinterFailureRepeatsThePrintAfterF10AndKeepsTheProductList) {
 TEST(ChartScreen, KeySummaryComesAndGoesWithAKey) {
     Charted c({f1, "x", f2}, 30, "H");
     c.m.backend->watched_row = 11;
-    ShowChart(c.state);
+    ChartScreen(c.state);
     const std::vector<std::string>& rows = c.m.backend->watched_at_waits;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].substr(44, 4), "MENU");
@@ -128,7 +128,7 @@ TEST(ChartScreen, ProductListPagesDown) {
         c.state.ProductTable[static_cast<std::size_t>(p)].letter = static_cast<char>('A' + p - 1);
     }
     c.m.backend->watched_row = 22;
-    ShowChart(c.state);
+    ChartScreen(c.state);
     const std::vector<std::string>& rows = c.m.backend->watched_at_waits;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(0, 6), "PART-1");
