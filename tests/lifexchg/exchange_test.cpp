@@ -615,12 +615,17 @@ TEST(WriteFailure, DeviceFailureRepeatsTheWriteAfterF10) {
 TEST(WriteFailure, EscOnADeviceFailureStartsTheMenuAndStoresNothing) {
     Exchange install;
     install.write("in.txt", five_rows);
+    // The menu shows what it was handed of the host report: the failure's reason is carried
+    // to the program started next, for the line written when the suite returns to the shell.
+    install.write("menu/LIFEMENU", "#!/bin/sh\necho \"carried: $TALVEX_FAILURE\" >&2\n");
     auto before = install.database_files();
     auto result = install.run(delimited_import.substr(0, delimited_import.find("<Dump>")) + "<Esc>",
                               {{"TALVEX_FAULTS", "write=71@1"}});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.transcript.find("--- handover from=LIFEXCHG to=LIFEMENU fresh"),
               std::string::npos);
+    EXPECT_NE(result.err.find("carried: LIFEXCHG: error 71: injected failure"), std::string::npos)
+        << result.err;
     EXPECT_EQ(install.values(1, 1).size(), 3u);
     EXPECT_EQ(install.database_files(), before);
 }
