@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-
 #include <vector>
 
 namespace shortrun {
@@ -267,7 +265,8 @@ std::vector<tvx::SampleRecord> read_slot(StudySource& source, ProductEntry& entr
     sample_range(entry, slot, count, first, last);
     std::vector<tvx::SampleRecord> samples;
     for (long i = first; i <= last; ++i)
-        samples.push_back(source.read(i, nchar, std::clamp(entry.sample_size, 1, 6)));
+        samples.push_back(
+            source.read(i, nchar, std::clamp(entry.sample_size, 1, tvx::max_sample_size)));
     source.close();
     return samples;
 }
@@ -305,6 +304,7 @@ void BuildChartPoints(const Method& method, Selection selection, StudySource& so
 void ComputeLimits(const Method& method, const ChartPointTable& table, int n, ChartState& chart) {
     const auto points = std::span(table).subspan(
         1, static_cast<std::size_t>(std::clamp(chart.point_count, 0, max_points)));
+    n = std::clamp(n, 1, tvx::max_sample_size);  // as many measurements as the samples gave
     const bool pairs = method.mvg || !in_table(n);
     const float a2 = pairs ? E2 : A2(n), d4 = pairs ? D4_pairs : D4(n);
     if (method.AnalysisType == 1) {

@@ -326,6 +326,7 @@ TEST(Limits, ByChartAndKind) {
         {"delta CTL data set", {1, 3, false}, 4, 0.73f, 0, -0.73f, 2.28f, 1, 0},
         {"delta MVG", {1, 2, true}, 1, 2 + 2.66f * 2, 2, 2 - 2.66f * 2, 3.27f * 2, 2, 0},
         {"delta CTL n = 1", {1, 1, false}, 1, 2 + 2.66f, 2, 2 - 2.66f, 3.27f, 1, 0},
+        {"delta CTL, stored n = 8 reads 6", {1, 1, false}, 8, 2 + 0.48f, 2, 2 - 0.48f, 2, 1, 0},
         {"short runs CTL", {2, 2, false}, 6, 0.48f, 0, -0.48f, 2.0f, 1, 0},
         {"short runs MVG", {2, 3, true}, 1, 2.66f, 0, -2.66f, 3.27f, 1, 0},
         {"standardized", {3, 4, false}, 5, 3, 0, -3, 3, 0, -3},
