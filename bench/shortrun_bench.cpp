@@ -93,38 +93,31 @@ void BM_PointsAndLimits(benchmark::State& state) {
 }
 BENCHMARK(BM_PointsAndLimits)->Args({10, 3})->Args({1, 2})->Unit(benchmark::kMicrosecond);
 
-// The chart screen of 500 points: drawn, then moved by 25 to the end and back.
-void BM_DrawChartAndMove(benchmark::State& state) {
-    SameStudies source;
-    Selected sel(chars);
-    sel.build({3, 3, false}, source);
-    pc::Screen screen(&pc::shared_fonts());
-    const ChartView view{3, false, sel.products, max_products, sel.points};
-    for (auto _ : state) {
-        screen.set_mode(state.range(0) == 0 ? pc::Mode::herc720 : pc::Mode::cga640);
-        draw_chart(screen, view, sel.chart);
-        while (sel.chart.last_shown < sel.chart.point_count)
-            move_window(screen, view, sel.chart, ChartCommand::rfast);
-        while (sel.chart.first_shown > 1) move_window(screen, view, sel.chart, ChartCommand::lfast);
-        benchmark::DoNotOptimize(screen.framebuffer().data());
-    }
-}
-BENCHMARK(BM_DrawChartAndMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The first drawing alone ("INIT").
+// The chart screen of 500 points. Argument 0: 720 x 348 (0) or 640 x 200 (1); argument 1: the
+// first drawing alone ("INIT", 0), or also moved by 25 to the end and back (1).
 void BM_DrawChart(benchmark::State& state) {
     SameStudies source;
     Selected sel(chars);
     sel.build({3, 3, false}, source);
     pc::Screen screen(&pc::shared_fonts());
     const ChartView view{3, false, sel.products, max_products, sel.points};
+    const bool moves = state.range(1) == 1;
     for (auto _ : state) {
-        screen.set_mode(pc::Mode::herc720);
+        screen.set_mode(state.range(0) == 0 ? pc::Mode::herc720 : pc::Mode::cga640);
         draw_chart(screen, view, sel.chart);
+        while (moves && sel.chart.last_shown < sel.chart.point_count)
+            move_window(screen, view, sel.chart, ChartCommand::rfast);
+        while (moves && sel.chart.first_shown > 1)
+            move_window(screen, view, sel.chart, ChartCommand::lfast);
         benchmark::DoNotOptimize(screen.framebuffer().data());
     }
 }
-BENCHMARK(BM_DrawChart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawChart)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // A machine that shows nothing and types nothing: the benchmark only reads files.
 class QuietBackend : public pc::Backend {
