@@ -68,7 +68,7 @@ class Headless : public Backend {
                 throw std::invalid_argument("TALVEX_SCREEN=\"" + settings.screen_file +
                                             "\": cannot open the transcript file");
             images_ = NumberedFiles(dir_of(settings.screen_file),
-                                    stem_of(file_name_of(settings.screen_file)) + "-");
+                                    stem_of(file_name_of(settings.screen_file)) + "-", {"png"});
         }
         off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
         position_ = at < 0 ? 0 : static_cast<long>(at);
@@ -132,7 +132,7 @@ class Headless : public Backend {
   private:
     std::string program_;
     int fd_ = STDOUT_FILENO;
-    NumberedFiles images_{".", "screen-"};
+    NumberedFiles images_{".", "screen-", {"png"}};
     PngEncoder encoder_;
     int screens_ = 0;
     long position_ = 0;  // bytes of the script consumed (from the start of the file when seekable)

@@ -1,8 +1,10 @@
-// Numbered files: the directory read once for the highest number, exclusive creation after.
+// Numbered files: the highest number found once (by lookups, or by reading the folder), then
+// exclusive creation.
 #include "pc/numbered_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,8 +35,9 @@ int number_of(std::string_view name, std::string_view prefix) {
 
 }  // namespace
 
-NumberedFiles::NumberedFiles(std::string dir, std::string prefix)
-    : dir_(std::move(dir)), prefix_(std::move(prefix)) {}
+NumberedFiles::NumberedFiles(std::string dir, std::string prefix,
+                             std::vector<std::string> extensions)
+    : dir_(std::move(dir)), prefix_(std::move(prefix)), extensions_(std::move(extensions)) {}
 
 std::string NumberedFiles::name(int number, std::string_view extension) const {
     char digits[16];
@@ -46,16 +49,44 @@ std::string NumberedFiles::path(int number, std::string_view extension) const {
     return dir_ + "/" + name(number, extension);
 }
 
+bool NumberedFiles::in_use(int number) const {
+    struct stat st {};
+    for (const std::string& extension : extensions_)
+        if (::lstat(path(number, extension).c_str(), &st) == 0) return true;
+    return false;
+}
+
 int NumberedFiles::next() {
-    if (next_ > 0) return next_;
+    if (next_ == 0) next_ = highest_in_use() + 1;
+    return next_;
+}
+
+// Doubles while the number is in use, then halves the gap between the last number in use and
+// the first one free. In a folder numbered without gaps this is the highest number; a gap can
+// only make it stop below the highest, at a free number.
+int NumberedFiles::highest_in_use() const {
+    if (!in_use(1)) return highest_listed();
+    int used = 1, free = 2;
+    while (in_use(free)) {
+        if (free > largest_number / 2) return highest_listed();
+        used = free;
+        free *= 2;
+    }
+    while (free - used > 1) {
+        const int middle = used + (free - used) / 2;
+        (in_use(middle) ? used : free) = middle;
+    }
+    return used;
+}
+
+int NumberedFiles::highest_listed() const {
     int highest = 0;
     if (DIR* dir = ::opendir(dir_.c_str())) {
         while (const dirent* entry = ::readdir(dir))
             highest = std::max(highest, number_of(entry->d_name, prefix_));
         ::closedir(dir);
     }
-    next_ = highest + 1;
-    return next_;
+    return highest;
 }
 
 bool write_new_file(const std::string& path, std::string_view bytes) {

@@ -49,11 +49,6 @@ void append_bytes(const std::string& path, std::string_view bytes) {
     if (!closed) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 // How a printer command ended, for the host reason of its failure.
 std::string command_outcome(int status) {
     if (status == -1) return "could not be waited for";
@@ -66,15 +61,14 @@ std::string command_outcome(int status) {
 }  // namespace
 
 Printer::Printer(std::string target, Faults& faults)
-    : target_(std::move(target)), faults_(faults), jobs_(target_, "job-") {}
+    : target_(std::move(target)), faults_(faults), jobs_(target_, "job-", {"png", "prn"}) {}
 
 // Takes the next free job number by creating its file with `bytes`: a number whose image or
 // byte file exists already (another program's job) is skipped.
 int Printer::new_job(const char* extension, std::string_view bytes) {
-    const char* other = std::string_view(extension) == "png" ? "prn" : "png";
     make_directories(target_);
     for (int job = jobs_.next();; ++job) {
-        if (exists(jobs_.path(job, other))) continue;
+        if (jobs_.in_use(job)) continue;
         const std::string path = jobs_.path(job, extension);
         bool created = false;
         try {

@@ -111,6 +111,9 @@ TEST_F(PrinterTest, JobsCountUpFromTheHighestJobInTheDirectory) {
     };
     for (const Case& c : {Case{{}, "job-0001.png"},
                           Case{{"job-0003.png", "job-0007.prn", "notes.txt"}, "job-0008.png"},
+                          Case{{"job-0001.png", "job-0002.prn", "job-0003.png", "job-0004.png",
+                                "job-0005.prn", "job-0005.png"},
+                               "job-0006.png"},
                           Case{{"job-12345.png", "job-x.png", "job-0009"}, "job-12346.png"}}) {
         const std::string d = support::make_temp_dir();
         for (const auto& name : c.present) support::write_file(d + "/" + name, "");
@@ -120,8 +123,8 @@ TEST_F(PrinterTest, JobsCountUpFromTheHighestJobInTheDirectory) {
     }
 }
 
-// The folder is read once; later jobs count on and skip, never write over, a job file that
-// another program wrote meanwhile (an image, or a byte file of a job without one).
+// The highest job is found once; later jobs count on and skip, never write over, a job file
+// that another program wrote meanwhile (an image, or a byte file of a job without one).
 TEST_F(PrinterTest, JobsCountOnAndSkipFilesThatAppearMeanwhile) {
     touch("job-0004.png");
     pc::Printer printer(dir, faults);
@@ -138,6 +141,26 @@ TEST_F(PrinterTest, JobsCountOnAndSkipFilesThatAppearMeanwhile) {
     EXPECT_EQ(support::read_file(dir + "/job-0006.png"), "another program's job");
     EXPECT_EQ(support::read_file(dir + "/job-0007.prn"), "another program's bytes");
     EXPECT_EQ(support::read_file(dir + "/job-0008.prn"), "x");
+}
+
+// From job 1 up the highest job is found by lookups: exactly in a folder without gaps; with a
+// gap the new jobs may fill it, but a job there is never written over.
+TEST_F(PrinterTest, JobsInAFolderThatStartsAtJobOne) {
+    for (int job = 1; job <= 1500; ++job)
+        touch(pc::NumberedFiles(dir, "job-", {}).name(job, "png"));
+    pc::Printer printer(dir, faults);
+    printer.print_screen(screen);
+    EXPECT_EQ(printer.current_job(), 1501);
+
+    const std::string gap = support::make_temp_dir();
+    for (const char* name : {"job-0001.png", "job-0002.prn", "job-0003.png", "job-0005.png"})
+        support::write_file(gap + "/" + name, name);
+    pc::Printer after_gap(gap, faults);
+    after_gap.print_screen(screen);
+    after_gap.print_screen(screen);
+    EXPECT_EQ(after_gap.current_job(), 6);
+    EXPECT_EQ(support::read_file(gap + "/job-0005.png"), "job-0005.png");
+    fs::remove_all(gap);
 }
 
 TEST_F(PrinterTest, AMissingDirectoryIsMade) {
