@@ -12,7 +12,8 @@
 #   SHORTRUN  alone: start to its product selection screen on the demo library (empty script)
 #   F3 with 20 000 jobs in the printer folder, against an empty folder
 # For each: the median, min and max wall time in milliseconds, and the peak memory of one run.
-# Take timings on a quiet machine: the load average is printed first.
+# Take timings on a quiet machine: the load average is printed first. KEEP=1 keeps the work
+# folder (installations, key scripts, transcripts and print jobs) and names it at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -27,7 +28,7 @@ for program in HUB-MAIN LIFEMENU LIFEPLOT SHORTRUN tvxdb; do
 done
 
 work=$(mktemp -d)
-[ -n "${KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
+if [ -n "${KEEP:-}" ]; then trap 'echo "work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
 
 # Five studies of 240 ages each from Weibull distributions (shape 1.5, characteristic life 100
 # to 180), in ascending order, every fifth value suspended: the demo's part 3 studies 1 to 5
