@@ -11,6 +11,9 @@
 
 #include "pc/headless_backend.h"
 #include "pc/terminal_backend.h"
+#ifdef TALVEX_HAVE_WINDOW
+#include "pc/window_backend.h"
+#endif
 
 namespace pc {
 namespace {
@@ -33,7 +36,11 @@ std::unique_ptr<Backend> make_backend(const Settings& settings, const std::strin
         case DisplayKind::terminal:
             return make_terminal_backend(settings, program);
         case DisplayKind::window:
+#ifdef TALVEX_HAVE_WINDOW
+            return make_window_backend(settings, program);
+#else
             break;
+#endif
     }
     throw std::invalid_argument(
         "TALVEX_DISPLAY=\"window\": the window display is not available in this build; use "

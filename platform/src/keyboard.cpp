@@ -29,6 +29,11 @@ std::string Keyboard::poll() {
     return apply_caps(backend_.poll_key(), locks_, backend_.shift_known());
 }
 
+void Keyboard::set_locks(LockState s) {
+    locks_ = s;
+    backend_.show_locks(s);
+}
+
 std::string Keyboard::wait() {
     for (;;) {
         std::string key = poll();

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/keyboard.h"
+
 namespace pc {
 
 class Screen;
@@ -36,6 +38,9 @@ class Backend {
     virtual void dump(const Screen& screen) = 0;
     virtual void note(std::string_view line) = 0;
     virtual void set_title(std::string_view) {}
+    // The machine's lock keys, at start and whenever they change (a window shows them in its
+    // title, having no keyboard lights of its own).
+    virtual void show_locks(LockState) {}
     virtual void suspend() {}
     virtual void resume() {}
 };

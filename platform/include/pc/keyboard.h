@@ -33,7 +33,8 @@ class Keyboard {
 
     // The lock state is the machine's: it starts all off and is carried across program starts.
     LockState locks() const { return locks_; }
-    void set_locks(LockState s) { locks_ = s; }
+    // The backend is told, so a window can show the state in its title.
+    void set_locks(LockState s);
 
   private:
     Backend& backend_;

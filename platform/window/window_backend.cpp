@@ -1,0 +1,167 @@
+// The program's side of the window: each present sends the screen as a frame when it changed;
+// keys come back on the same socket. The socket is inherited from the program before (named by
+// TALVEX_WINDOW_FD), or made here with a new window process when this program is the first.
+#include "pc/window_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <stdexcept>
+
+#include "display.h"
+#include "pc/error.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "protocol.h"
+
+namespace pc {
+namespace {
+
+constexpr const char* fd_variable = "TALVEX_WINDOW_FD";
+constexpr int key_wait_ms = 10;
+
+// The inherited socket, or -1 when there is none (or the setting names no socket).
+int inherited_socket() {
+    const char* value = std::getenv(fd_variable);
+    if (value == nullptr) return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    struct stat st{};
+    if (end == value || *end != '\0' || fd < 3 || fd > 65535 ||
+        ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return -1;
+    return static_cast<int>(fd);
+}
+
+// Starts the window process (detached: its parent ends at once, so no program has to wait for
+// it) and returns the programs' end of its socket, kept open across exec.
+int start_window() {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        throw std::invalid_argument("TALVEX_DISPLAY=window: cannot make the window's socket");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::invalid_argument("TALVEX_DISPLAY=window: cannot start the window");
+    if (child == 0) {
+        if (::fork() == 0) {
+            ::close(sv[0]);
+            ::setsid();
+            ::prctl(PR_SET_NAME, "talvex-window");
+            const int null = ::open("/dev/null", O_RDONLY);
+            if (null >= 0) ::dup2(null, 0);
+            ::_exit(window::run_display(sv[1]));
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(sv[1]);
+    ::fcntl(sv[0], F_SETFD, 0);
+    ::setenv(fd_variable, std::to_string(sv[0]).c_str(), 1);
+    return sv[0];
+}
+
+// "TALVEX - PROGRAM   Caps Lock on   Num Lock off", then what the host report tells (the last
+// print job, or the reason of a failure while its error line waits).
+std::string title_of(const std::string& program, LockState locks, const std::string& report) {
+    std::string title = "TALVEX - " + program + "   Caps Lock " + (locks.caps() ? "on" : "off") +
+                        "   Num Lock " + ((locks.flags & 0x20) != 0 ? "on" : "off");
+    if (!report.empty() && report != "TALVEX") title += "   " + report;
+    return title;
+}
+
+class WindowBackend final : public Backend {
+  public:
+    WindowBackend(int fd, std::string program) : fd_(fd), program_(std::move(program)) {
+        send(window::encode('H', title_of(program_, locks_, report_)));
+    }
+
+    void present(const Screen& screen) override {
+        if (shown_ && screen.generation() == generation_) return;
+        window::Frame frame = window::render_frame(screen);
+        generation_ = screen.generation();
+        shown_ = true;
+        if (frame == last_) return;
+        send(window::encode_frame(frame));
+        last_ = std::move(frame);
+    }
+
+    std::string poll_key() override {
+        if (keys_.empty()) receive(key_wait_ms);
+        if (keys_.empty()) return {};
+        std::string key = std::move(keys_.front());
+        keys_.pop_front();
+        return key;
+    }
+
+    void dump(const Screen&) override {}
+    void note(std::string_view) override {}
+
+    void show_locks(LockState locks) override {
+        if (locks.flags == locks_.flags) return;
+        locks_ = locks;
+        send(window::encode('T', title_of(program_, locks_, report_)));
+    }
+
+    void set_title(std::string_view text) override {
+        if (text == report_) return;
+        report_ = std::string(text);
+        send(window::encode('T', title_of(program_, locks_, report_)));
+    }
+
+  private:
+    int fd_;
+    std::string program_;
+    LockState locks_{};
+    std::string report_;
+    bool shown_ = false;
+    std::uint64_t generation_ = 0;
+    window::Frame last_;
+    window::MessageReader reader_;
+    std::deque<std::string> keys_;
+
+    void send(const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ProgramExit{0};  // the window is gone: the user closed it
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Waits up to `ms` for the window to say something, then takes all it said.
+    void receive(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return;
+        char buf[4096];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0) throw ProgramExit{0};
+        if (n < 0) return;
+        reader_.add(std::string_view(buf, static_cast<std::size_t>(n)));
+        while (auto m = reader_.next()) {
+            if (m->type == 'K' && !m->payload.empty() && m->payload.size() <= 2)
+                keys_.push_back(m->payload);
+            else if (m->type == 'Q')
+                throw ProgramExit{0};
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_window_backend(const Settings&, std::string program) {
+    int fd = inherited_socket();
+    if (fd < 0) fd = start_window();
+    return std::make_unique<WindowBackend>(fd, std::move(program));
+}
+
+}  // namespace pc
