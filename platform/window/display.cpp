@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -20,8 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int blink_ms = 267;             // the adapter's cursor: 16 frames on, 16 off at 60 Hz
-constexpr int close_grace_ms = 500;       // time a program has to leave after Esc
+constexpr int blink_ms = 267;        // the adapter's cursor: 16 frames on, 16 off at 60 Hz
+constexpr int close_grace_ms = 500;  // time a program has to leave after Esc
 constexpr int min_window_w = 320, min_window_h = 240;
 
 // What the reader thread hands to the main thread.
@@ -97,8 +98,8 @@ bool confirm_end(SDL_Window* window, const std::string& title) {
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Go on"},
     };
     const std::string text = title + "\n\nThe program did not end on Esc. End it now?";
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window, "End the program?", text.c_str(),
-                                 2, buttons, nullptr};
+    const SDL_MessageBoxData box{
+        SDL_MESSAGEBOX_WARNING, window, "End the program?", text.c_str(), 2, buttons, nullptr};
     int chosen = 1;
     // Where no box can be shown the user's second wish to close stands.
     if (SDL_ShowMessageBox(&box, &chosen) != 0) return true;
@@ -107,6 +108,7 @@ bool confirm_end(SDL_Window* window, const std::string& title) {
 
 struct Display {
     int fd = -1;
+    int grace_ms = close_grace_ms;
     Inbox inbox;
     Uint32 event_type = 0;
     SDL_Window* window = nullptr;
@@ -115,6 +117,7 @@ struct Display {
     Frame frame;
     std::string title = "TALVEX";
     bool cursor_on = true;
+    bool shift = false;  // Shift at the last key-down
     Clock::time_point next_blink = Clock::now();
     std::optional<Clock::time_point> close_deadline;
     int hellos_at_close = 0;
@@ -127,7 +130,10 @@ void open_window(Display& d) {
     const Scale s = best_scale(d.frame.width, d.frame.height, bounds.w * 9 / 10, bounds.h * 9 / 10);
     d.window = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 d.frame.width * s.x, d.frame.height * s.y, SDL_WINDOW_RESIZABLE);
-    if (d.window == nullptr) return;
+    if (d.window == nullptr) {
+        std::fprintf(stderr, "TALVEX window: cannot open the window: %s\n", SDL_GetError());
+        return;
+    }
     SDL_SetWindowMinimumSize(d.window, min_window_w, min_window_h);
     d.renderer = SDL_CreateRenderer(d.window, -1, 0);
     if (d.renderer == nullptr) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
@@ -169,7 +175,7 @@ void on_close_request(Display& d) {
     send_key(d.fd, std::string(1, '\x1b'));
     std::lock_guard<std::mutex> hold(d.inbox.lock);
     d.hellos_at_close = d.inbox.hellos;
-    d.close_deadline = Clock::now() + std::chrono::milliseconds(close_grace_ms);
+    d.close_deadline = Clock::now() + std::chrono::milliseconds(d.grace_ms);
 }
 
 void check_close(Display& d) {
@@ -187,15 +193,17 @@ void check_close(Display& d) {
 void on_event(Display& d, const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
+            // The text of a key comes after its key-down: Shift is taken as it was then, not
+            // as it is when the text is handled (keys typed fast would mix).
+            d.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             send_key(d.fd, pc_key(e.key.keysym.sym, e.key.keysym.mod));
             break;
-        case SDL_TEXTINPUT: {
-            const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            for (const std::string& k : pc_text(e.text.text, shift)) send_key(d.fd, k);
+        case SDL_TEXTINPUT:
+            for (const std::string& k : pc_text(e.text.text, d.shift)) send_key(d.fd, k);
             break;
-        }
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) on_close_request(d);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                on_close_request(d);
             else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                      e.window.event == SDL_WINDOWEVENT_EXPOSED)
                 show(d);
@@ -232,8 +240,7 @@ void choose_video_driver() {
     if (!has_display) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
-void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& frame,
-                bool cursor_on) {
+void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& frame, bool cursor_on) {
     int w = 0, h = 0;
     if (texture != nullptr) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     if (texture == nullptr || w != frame.width || h != frame.height) {
@@ -274,13 +281,17 @@ void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& fram
     }
 }
 
-int run_display(int fd) {
+int run_display(int fd, int grace_ms) {
     choose_video_driver();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "TALVEX window: %s\n", SDL_GetError());
+        return 1;
+    }
     Display d;
     d.fd = fd;
+    d.grace_ms = grace_ms;
     d.event_type = SDL_RegisterEvents(1);
     std::thread reader(read_messages, fd, std::ref(d.inbox), d.event_type);
     bool running = true;
@@ -288,8 +299,10 @@ int run_display(int fd) {
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, wait_ms(d)) != 0) {
             do {
-                if (e.type == d.event_type) running = take_inbox(d) && running;
-                else on_event(d, e);
+                if (e.type == d.event_type)
+                    running = take_inbox(d) && running;
+                else
+                    on_event(d, e);
             } while (SDL_PollEvent(&e) != 0);
         }
         blink(d);

@@ -13,8 +13,12 @@
 
 namespace pc::window {
 
+// How long a program has to leave after the window's close has typed Esc for it, before the
+// window asks whether to end it.
+inline constexpr int close_grace_ms = 500;
+
 // Runs the window on `fd` until the programs' end closes; returns the process exit status.
-int run_display(int fd);
+int run_display(int fd, int grace_ms = close_grace_ms);
 
 // Draws `frame` into the renderer's whole output, scaled and centred, with the cursor when
 // `cursor_on`. A texture of the frame's size is kept in `texture` (made or remade as needed).

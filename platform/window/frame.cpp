@@ -14,7 +14,7 @@ void draw_cell(Frame& f, const Font& font, int row, int col, Cell c) {
     for (int y = 0; y < cell_px; ++y) {
         const unsigned bits = font.rows[c.ch][static_cast<std::size_t>(y)];
         auto* out = &f.pixels[static_cast<std::size_t>(((row - 1) * cell_px + y) * f.width +
-                                                        (col - 1) * cell_px)];
+                                                       (col - 1) * cell_px)];
         for (int x = 0; x < cell_px; ++x) out[x] = (bits & (0x80u >> x)) != 0 ? c.fg : c.bg;
     }
 }
@@ -70,9 +70,9 @@ bool Frame::operator==(const Frame& o) const {
     const auto same_rgb = [](const Rgb& a, const Rgb& b) {
         return a.r == b.r && a.g == b.g && a.b == b.b;
     };
-    return width == o.width && height == o.height && cursor == o.cursor &&
-           cursor_x == o.cursor_x && cursor_y == o.cursor_y && cursor_w == o.cursor_w &&
-           cursor_h == o.cursor_h && cursor_colour == o.cursor_colour &&
+    return width == o.width && height == o.height && cursor == o.cursor && cursor_x == o.cursor_x &&
+           cursor_y == o.cursor_y && cursor_w == o.cursor_w && cursor_h == o.cursor_h &&
+           cursor_colour == o.cursor_colour &&
            std::equal(palette.begin(), palette.end(), o.palette.begin(), same_rgb) &&
            pixels == o.pixels;
 }
@@ -95,10 +95,10 @@ Scale best_scale(int width, int height, int area_w, int area_h) {
             const long area = static_cast<long>(sx) * width * sy * height;
             // Within the tolerance the largest picture wins; outside it the truest one.
             const bool within = error <= tolerance, best_within = best_error <= tolerance;
-            const bool better = within ? (!best_within || area > best_area)
-                                       : (!best_within && (error < best_error - 1e-9 ||
-                                                           (error < best_error + 1e-9 &&
-                                                            area > best_area)));
+            const bool better =
+                within ? (!best_within || area > best_area)
+                       : (!best_within && (error < best_error - 1e-9 ||
+                                           (error < best_error + 1e-9 && area > best_area)));
             if (better) {
                 best = {sx, sy};
                 best_error = error;

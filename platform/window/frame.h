@@ -13,10 +13,10 @@
 namespace pc::window {
 
 struct Frame {
-    int width = 0, height = 0;          // the PC's pixels: 640 x 200, 320 x 200 or 720 x 348
-    std::vector<std::uint8_t> pixels;   // colour indices, row by row
-    std::array<Rgb, 16> palette{};      // index -> RGB as the PC showed it
-    bool cursor = false;                // the blinking text cursor (text modes only)
+    int width = 0, height = 0;         // the PC's pixels: 640 x 200, 320 x 200 or 720 x 348
+    std::vector<std::uint8_t> pixels;  // colour indices, row by row
+    std::array<Rgb, 16> palette{};     // index -> RGB as the PC showed it
+    bool cursor = false;               // the blinking text cursor (text modes only)
     int cursor_x = 0, cursor_y = 0, cursor_w = 0, cursor_h = 0;
     std::uint8_t cursor_colour = 7;
     bool operator==(const Frame& o) const;

@@ -34,7 +34,7 @@ int inherited_socket() {
     if (value == nullptr) return -1;
     char* end = nullptr;
     const long fd = std::strtol(value, &end, 10);
-    struct stat st{};
+    struct stat st {};
     if (end == value || *end != '\0' || fd < 3 || fd > 65535 ||
         ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISSOCK(st.st_mode))
         return -1;

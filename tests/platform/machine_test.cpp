@@ -252,7 +252,7 @@ TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
                                own_handoff_file("OpenFile=2,0,100\n")};
     const std::pair<support::Env, const char*> cases[] = {
         {{{"TALVEX_CLOCK", "31-12-2026 10:00:00"}}, "TALVEX_CLOCK"},
-        {{{"TALVEX_DISPLAY", "window"}}, "TALVEX_DISPLAY"},
+        {{{"TALVEX_DISPLAY", "wallpaper"}}, "TALVEX_DISPLAY"},
         {{{"TALVEX_FAULTS", "write=61@x"}}, "TALVEX_FAULTS"},
         {{{"TALVEX_HANDOFF", missing}}, "cannot read the hand-off file"},
         {{{"TALVEX_HANDOFF", bad[0]}}, "line 2"},

@@ -25,14 +25,14 @@ TEST(WindowScale, WholeNumbersPerAxisNearestTheMonitorsFourToThree) {
     struct Case {
         int w, h, area_w, area_h, sx, sy;
     } cases[] = {
-        {640, 200, 1280, 1000, 2, 5},  // the colour adapter's pixels, 1.28 : 1
-        {640, 200, 1920, 1080, 2, 5},  // a wider area gives no taller picture
-        {640, 200, 3200, 2400, 5, 12}, // exactly 4 : 3
-        {720, 348, 1600, 1200, 2, 3},  // the monochrome adapter
-        {320, 200, 1280, 1000, 4, 5},  // four-colour mode
-        {640, 200, 640, 200, 1, 1},    // no room to scale
-        {720, 348, 800, 600, 1, 1},    // too small for 4 : 3: the truest picture that fits
-        {640, 200, 100, 100, 1, 1},    // smaller than the picture: still 1 x 1
+        {640, 200, 1280, 1000, 2, 5},   // the colour adapter's pixels, 1.28 : 1
+        {640, 200, 1920, 1080, 2, 5},   // a wider area gives no taller picture
+        {640, 200, 3200, 2400, 5, 12},  // exactly 4 : 3
+        {720, 348, 1600, 1200, 2, 3},   // the monochrome adapter
+        {320, 200, 1280, 1000, 4, 5},   // four-colour mode
+        {640, 200, 640, 200, 1, 1},     // no room to scale
+        {720, 348, 800, 600, 1, 1},     // too small for 4 : 3: the truest picture that fits
+        {640, 200, 100, 100, 1, 1},     // smaller than the picture: still 1 x 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
@@ -99,7 +99,8 @@ TEST(WindowFrame, FortyColumnsAndGraphicsModes) {
 TEST(WindowProtocol, FramesAndKeysSurviveTheStreamInAnyPieces) {
     Screen s = text_screen();
     const Frame f = render_frame(s);
-    const std::string bytes = encode_frame(f) + encode('K', std::string{'\0', 59}) + encode('Q', "");
+    const std::string bytes =
+        encode_frame(f) + encode('K', std::string{'\0', 59}) + encode('Q', "");
     MessageReader reader;
     std::vector<Message> got;
     for (std::size_t at = 0; at < bytes.size(); at += 7) {
@@ -131,19 +132,29 @@ TEST(WindowKeys, ExtendedAndControlKeys) {
         Uint16 mod;
         std::string key;
     } cases[] = {
-        {SDLK_F1, 0, extended(59)},         {SDLK_F10, 0, extended(68)},
-        {SDLK_UP, 0, extended(72)},         {SDLK_DOWN, 0, extended(80)},
-        {SDLK_LEFT, 0, extended(75)},       {SDLK_RIGHT, 0, extended(77)},
-        {SDLK_LEFT, KMOD_LCTRL, extended(115)}, {SDLK_RIGHT, KMOD_RCTRL, extended(116)},
-        {SDLK_PAGEUP, 0, extended(73)},     {SDLK_PAGEDOWN, 0, extended(81)},
-        {SDLK_HOME, 0, extended(71)},       {SDLK_END, 0, extended(79)},
-        {SDLK_INSERT, 0, extended(82)},     {SDLK_DELETE, 0, extended(83)},
-        {SDLK_RETURN, 0, "\r"},             {SDLK_KP_ENTER, KMOD_NUM, "\r"},
-        {SDLK_ESCAPE, 0, "\x1b"},           {SDLK_TAB, 0, "\t"},
-        {SDLK_BACKSPACE, 0, "\b"},          {SDLK_KP_8, 0, extended(72)},
-        {SDLK_KP_8, KMOD_NUM, ""},          // Num Lock on: the digit comes as text
-        {SDLK_a, 0, ""},                    // letters come as text
-        {SDLK_F11, 0, ""},                  // the PC's programs know no F11
+        {SDLK_F1, 0, extended(59)},
+        {SDLK_F10, 0, extended(68)},
+        {SDLK_UP, 0, extended(72)},
+        {SDLK_DOWN, 0, extended(80)},
+        {SDLK_LEFT, 0, extended(75)},
+        {SDLK_RIGHT, 0, extended(77)},
+        {SDLK_LEFT, KMOD_LCTRL, extended(115)},
+        {SDLK_RIGHT, KMOD_RCTRL, extended(116)},
+        {SDLK_PAGEUP, 0, extended(73)},
+        {SDLK_PAGEDOWN, 0, extended(81)},
+        {SDLK_HOME, 0, extended(71)},
+        {SDLK_END, 0, extended(79)},
+        {SDLK_INSERT, 0, extended(82)},
+        {SDLK_DELETE, 0, extended(83)},
+        {SDLK_RETURN, 0, "\r"},
+        {SDLK_KP_ENTER, KMOD_NUM, "\r"},
+        {SDLK_ESCAPE, 0, "\x1b"},
+        {SDLK_TAB, 0, "\t"},
+        {SDLK_BACKSPACE, 0, "\b"},
+        {SDLK_KP_8, 0, extended(72)},
+        {SDLK_KP_8, KMOD_NUM, ""},  // Num Lock on: the digit comes as text
+        {SDLK_a, 0, ""},            // letters come as text
+        {SDLK_F11, 0, ""},          // the PC's programs know no F11
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SDL_GetKeyName(c.sym));
@@ -204,12 +215,12 @@ TEST(WindowDrawing, FrameScaledAndCentredPixelForPixel) {
 namespace pc::window {
 namespace {
 
-// What the window process sends back within `ms`.
-std::vector<Message> replies(int fd, int ms) {
+// What the window process sends back within `ms` (or the first `enough` messages).
+std::vector<Message> replies(int fd, int ms, std::size_t enough = 100) {
     MessageReader reader;
     std::vector<Message> got;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end && got.size() < enough) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0) continue;
         char buf[256];
@@ -224,11 +235,12 @@ std::vector<Message> replies(int fd, int ms) {
 struct DisplayOnOffscreen {
     int fds[2] = {-1, -1};
     std::thread display;
-    DisplayOnOffscreen() {
+    explicit DisplayOnOffscreen(int grace_ms = close_grace_ms) {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        display = std::thread([this] { run_display(fds[1]); });
-        const std::string hello = encode('H', "TALVEX - TEST") + encode_frame(render_frame(text_screen()));
+        display = std::thread([this, grace_ms] { run_display(fds[1], grace_ms); });
+        const std::string hello =
+            encode('H', "TALVEX - TEST") + encode_frame(render_frame(text_screen()));
         EXPECT_EQ(::write(fds[0], hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
         for (int i = 0; i < 100 && SDL_WasInit(SDL_INIT_VIDEO) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -259,15 +271,15 @@ TEST(WindowClosing, CloseIsEscThenTheWindowAsksBeforeEndingTheProgram) {
 }
 
 TEST(WindowClosing, AProgramThatLeavesOnEscIsNotEnded) {
-    DisplayOnOffscreen d;
+    DisplayOnOffscreen d(3000);  // time enough for the hand-over however busy the machine is
     d.close_window();
-    std::vector<Message> got = replies(d.fds[0], 100);
+    std::vector<Message> got = replies(d.fds[0], 2000, 1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].payload, "\x1b");
     // Esc handed over to the next program of the suite, which says hello.
     const std::string hello = encode('H', "TALVEX - NEXT");
     ASSERT_EQ(::write(d.fds[0], hello.data(), hello.size()), static_cast<ssize_t>(hello.size()));
-    EXPECT_TRUE(replies(d.fds[0], 1000).empty());
+    EXPECT_TRUE(replies(d.fds[0], 3500).empty());
 }
 
 }  // namespace

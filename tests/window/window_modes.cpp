@@ -14,7 +14,8 @@
 namespace {
 
 void log_line(const std::string& line) {
-    if (const char* path = std::getenv("WINDOW_KEY_LOG")) std::ofstream(path, std::ios::app) << line << "\n";
+    if (const char* path = std::getenv("WINDOW_KEY_LOG"))
+        std::ofstream(path, std::ios::app) << line << "\n";
 }
 
 std::string code_of(const std::string& key) {
@@ -45,7 +46,8 @@ void graphics(pc::Screen& s, pc::Mode mode) {
     s.box(10, 10, info.width_px / 2, info.height_px / 2, 2, pc::BoxFill::outline);
     s.box(20, info.height_px - 40, 60, info.height_px - 10, 3, pc::BoxFill::filled);
     s.circle(info.width_px * 0.7, info.height_px * 0.4, info.width_px / 8.0, 1, 5.0 / 6.0);
-    s.line(0, info.height_px / 2, info.width_px - 1, info.height_px / 2, 1, pc::LineStyle::of(0xF0F0));
+    s.line(0, info.height_px / 2, info.width_px - 1, info.height_px / 2, 1,
+           pc::LineStyle::of(0xF0F0));
     s.locate(2, 2);
     s.print(std::string("MODE ") + pc::mode_name(mode));
 }

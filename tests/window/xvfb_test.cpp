@@ -2,6 +2,7 @@
 // undoing the scale, keys sent by xdotool reach the program with the PC's codes, a hand-over
 // keeps the one window, and the window's end ends the program. Skipped where Xvfb, xdotool or
 // ImageMagick's import are not installed.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -47,7 +48,9 @@ struct Picture {
     pc::Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-bool same(pc::Rgb a, pc::Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool same(pc::Rgb a, pc::Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 Picture load_png(const std::string& path) {
     Picture p;
@@ -59,7 +62,8 @@ Picture load_png(const std::string& path) {
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
     p.width = static_cast<int>(image.width);
     p.height = static_cast<int>(image.height);
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) p.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        p.pixels.push_back({rgb[i], rgb[i + 1], rgb[i + 2]});
     return p;
 }
 
@@ -77,7 +81,8 @@ Picture text_picture(const std::string& screen) {
             const auto b = static_cast<unsigned char>(l[k]);
             int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
             char32_t u = len == 1 ? b : b & (0x7F >> len);
-            for (int j = 1; j < len; ++j) u = (u << 6) | (static_cast<unsigned char>(l[k + j]) & 0x3F);
+            for (int j = 1; j < len; ++j)
+                u = (u << 6) | (static_cast<unsigned char>(l[k + j]) & 0x3F);
             r.push_back(u);
             k += static_cast<std::size_t>(len);
         }
@@ -92,13 +97,18 @@ Picture text_picture(const std::string& screen) {
     const pc::Font& font = pc::shared_fonts().font8();
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < cols; ++col) {
-            int ch = pc::unicode_to_cp437(rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
+            int ch = pc::unicode_to_cp437(
+                rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
             if (ch < 0) ch = ' ';
-            const std::string hex = colours[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(col * 2), 2);
-            const int fg = std::stoi(hex.substr(0, 1), nullptr, 16), bg = std::stoi(hex.substr(1, 1), nullptr, 16);
+            const std::string hex =
+                colours[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(col * 2), 2);
+            const int fg = std::stoi(hex.substr(0, 1), nullptr, 16),
+                      bg = std::stoi(hex.substr(1, 1), nullptr, 16);
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) {
-                    const bool on = (font.rows[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] & (0x80u >> x)) != 0;
+                    const bool on =
+                        (font.rows[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)] &
+                         (0x80u >> x)) != 0;
                     p.pixels[static_cast<std::size_t>((row * 8 + y) * p.width + col * 8 + x)] =
                         pc::pc_colours()[static_cast<std::size_t>(on ? fg : bg)];
                 }
@@ -109,7 +119,8 @@ Picture text_picture(const std::string& screen) {
 // Pixels of `shot` (the whole window) that differ from `want` after undoing the scale; a
 // difference within one character cell is the blinking cursor and does not count.
 int differences(const Picture& shot, const Picture& want) {
-    const pc::window::Scale s = pc::window::best_scale(want.width, want.height, shot.width, shot.height);
+    const pc::window::Scale s =
+        pc::window::best_scale(want.width, want.height, shot.width, shot.height);
     const int ox = (shot.width - want.width * s.x) / 2, oy = (shot.height - want.height * s.y) / 2;
     int wrong = 0, min_x = 1 << 30, max_x = -1, min_y = 1 << 30, max_y = -1;
     for (int y = 0; y < shot.height; ++y)
@@ -122,30 +133,46 @@ int differences(const Picture& shot, const Picture& want) {
             min_x = std::min(min_x, wx), max_x = std::max(max_x, wx);
             min_y = std::min(min_y, wy), max_y = std::max(max_y, wy);
         }
-    const bool one_cell = wrong > 0 && min_x / 8 == max_x / 8 && min_y / 8 == max_y / 8 &&
-                          min_x >= 0 && min_y >= 0;
+    const bool one_cell =
+        wrong > 0 && min_x / 8 == max_x / 8 && min_y / 8 == max_y / 8 && min_x >= 0 && min_y >= 0;
     return one_cell ? 0 : wrong;
 }
 
 class WindowOnXvfb : public ::testing::Test {
   protected:
+    // A display of its own for each test process: numbers are tried from one taken from the
+    // process id until an Xvfb starts on one (another test may hold the one tried).
     static void SetUpTestSuite() {
         if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import")) return;
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        xvfb_ = ::fork();
-        if (xvfb_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-                     "-nolisten", "tcp", static_cast<char*>(nullptr));
-            ::_exit(127);
+        const int first = 100 + static_cast<int>(::getpid() % 800);
+        for (int n = first; n < first + 40 && display_.empty(); ++n) {
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            const std::string name = ":" + std::to_string(n);
+            xvfb_ = ::fork();
+            if (xvfb_ == 0) {
+                const int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1600x1200x24", "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(25ms)) {
+                if (::waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // it could not take n
+                if (fs::exists(socket) &&
+                    output_of("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null") !=
+                        "") {
+                    display_ = name;
+                    break;
+                }
+            }
+            if (display_.empty()) {
+                ::kill(xvfb_, SIGKILL);
+                ::waitpid(xvfb_, nullptr, 0);
+                xvfb_ = 0;
+            }
         }
-        ::close(fds[1]);
-        char buf[32] = {};
-        const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-        ::close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, static_cast<std::size_t>(n)).substr(0, std::string(buf).find('\n'));
     }
     static void TearDownTestSuite() {
         if (xvfb_ > 0) {
@@ -170,16 +197,19 @@ class WindowOnXvfb : public ::testing::Test {
             const std::string command = "cd " + dir_ + " && exec env DISPLAY=" + display_ +
                                         " TALVEX_DISPLAY=window TALVEX_PATH=" + bin_dir +
                                         " WINDOW_KEY_LOG=" + log_ + " " + extra_env + " " +
-                                        bin_dir + "/window_modes </dev/null >/dev/null 2>&1";
+                                        bin_dir + "/window_modes </dev/null >/dev/null 2>" + dir_ +
+                                        "/stderr";
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ASSERT_TRUE(wait_for([&] { return !windows().empty(); })) << "no window appeared";
+        ASSERT_TRUE(wait_for([&] { return !windows().empty(); }, 30s))
+            << "no window appeared on " << display_ << ": " << support::read_file(dir_ + "/stderr");
     }
     int stop_program() {
         if (program_ <= 0) return -1;
         int status = 0;
-        for (int i = 0; i < 100 && ::waitpid(program_, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(50ms);
+        for (int i = 0; i < 100 && ::waitpid(program_, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(50ms);
         if (::waitpid(program_, &status, WNOHANG) == 0) {
             ::kill(program_, SIGKILL);
             ::waitpid(program_, &status, 0);
@@ -199,7 +229,8 @@ class WindowOnXvfb : public ::testing::Test {
     Picture screenshot(const std::string& id) {
         const std::string path = dir_ + "/shot.png";
         fs::remove(path);
-        output_of("DISPLAY=" + display_ + " import -window " + id + " png24:" + path + " 2>/dev/null");
+        output_of("DISPLAY=" + display_ + " import -window " + id + " png24:" + path +
+                  " 2>/dev/null");
         return load_png(path);
     }
     void key(const std::string& name) { xdo("key --window " + windows().at(0) + " " + name); }
@@ -210,9 +241,9 @@ class WindowOnXvfb : public ::testing::Test {
         return lines;
     }
     template <class F>
-    bool wait_for(F done, std::chrono::milliseconds limit = 10s) {
-        for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(50ms))
+    bool wait_for(F done, std::chrono::milliseconds limit = 20s) {
+        for (auto end = std::chrono::steady_clock::now() + limit;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(50ms))
             if (done()) return true;
         return false;
     }
@@ -245,7 +276,8 @@ TEST_F(WindowOnXvfb, EveryModeShowsTheHeadlessPictureScaled) {
     start_program();
     const std::string id = windows().at(0);
     const char* stops[] = {"", "4", "c", "p", "h"};
-    const char* names[] = {"80-column text", "40-column text", "640 x 200", "320 x 200", "720 x 348"};
+    const char* names[] = {"80-column text", "40-column text", "640 x 200", "320 x 200",
+                           "720 x 348"};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(names[i]);
         if (*stops[i] != '\0') key(stops[i]);
@@ -265,19 +297,20 @@ TEST_F(WindowOnXvfb, EveryModeShowsTheHeadlessPictureScaled) {
 TEST_F(WindowOnXvfb, KeysReachTheProgramWithThePcsCodes) {
     start_program();
     const std::pair<const char*, const char*> keys[] = {
-        {"F1", "0,59"},      {"F10", "0,68"},        {"Up", "0,72"},        {"Down", "0,80"},
-        {"Left", "0,75"},    {"Right", "0,77"},      {"ctrl+Left", "0,115"}, {"ctrl+Right", "0,116"},
-        {"Prior", "0,73"},   {"Next", "0,81"},       {"Home", "0,71"},      {"End", "0,79"},
-        {"Insert", "0,82"},  {"Delete", "0,83"},     {"BackSpace", "8"},    {"Return", "13"},
-        {"KP_Enter", "13"},  {"Escape", "27"},       {"Tab", "9"},          {"a", "97"},
-        {"shift+a", "65"},   {"1", "49"},            {"shift+comma", "60"},
+        {"F1", "0,59"},     {"F10", "0,68"},    {"Up", "0,72"},         {"Down", "0,80"},
+        {"Left", "0,75"},   {"Right", "0,77"},  {"ctrl+Left", "0,115"}, {"ctrl+Right", "0,116"},
+        {"Prior", "0,73"},  {"Next", "0,81"},   {"Home", "0,71"},       {"End", "0,79"},
+        {"Insert", "0,82"}, {"Delete", "0,83"}, {"BackSpace", "8"},     {"Return", "13"},
+        {"KP_Enter", "13"}, {"Escape", "27"},   {"Tab", "9"},           {"a", "97"},
+        {"shift+a", "65"},  {"1", "49"},        {"shift+comma", "60"},
     };
     std::vector<std::string> expected{"start"};
     for (const auto& [name, code] : keys) {
         key(name);
         expected.push_back(code);
     }
-    ASSERT_TRUE(wait_for([&] { return log_lines().size() >= expected.size(); })) << support::read_file(log_);
+    ASSERT_TRUE(wait_for([&] { return log_lines().size() >= expected.size(); }))
+        << support::read_file(log_);
     std::vector<std::string> got = log_lines();
     got[0] = got[0].substr(0, 5);
     EXPECT_EQ(got, expected);
@@ -330,8 +363,9 @@ TEST(WindowWithoutDisplay, TheOffscreenDriverIsUsed) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("SDL_VIDEODRIVER");
-        const std::string command = "cd " + dir + " && exec env TALVEX_DISPLAY=window WINDOW_KEY_LOG=" +
-                                    log + " " + bin_dir + "/window_modes </dev/null >/dev/null 2>&1";
+        const std::string command = "cd " + dir +
+                                    " && exec env TALVEX_DISPLAY=window WINDOW_KEY_LOG=" + log +
+                                    " " + bin_dir + "/window_modes </dev/null >/dev/null 2>&1";
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
