@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -117,7 +117,6 @@ struct Display {
     Frame frame;
     std::string title = "TALVEX";
     bool cursor_on = true;
-    bool shift = false;  // Shift at the last key-down
     Clock::time_point next_blink = Clock::now();
     std::optional<Clock::time_point> close_deadline;
     int hellos_at_close = 0;
@@ -193,14 +192,15 @@ void check_close(Display& d) {
 void on_event(Display& d, const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            // The text of a key comes after its key-down: Shift is taken as it was then, not
-            // as it is when the text is handled (keys typed fast would mix).
-            d.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             send_key(d.fd, pc_key(e.key.keysym.sym, e.key.keysym.mod));
             break;
-        case SDL_TEXTINPUT:
-            for (const std::string& k : pc_text(e.text.text, d.shift)) send_key(d.fd, k);
+        case SDL_TEXTINPUT: {
+            // The text already has the case Shift gave it; only the desktop's Caps Lock is
+            // taken back out.
+            const bool desktop_caps = (SDL_GetModState() & KMOD_CAPS) != 0;
+            for (const std::string& k : pc_text(e.text.text, desktop_caps)) send_key(d.fd, k);
             break;
+        }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 on_close_request(d);

@@ -91,14 +91,14 @@ std::string pc_key(SDL_Keycode sym, Uint16 mod) {
     return {};
 }
 
-std::vector<std::string> pc_text(std::string_view utf8, bool shift) {
+std::vector<std::string> pc_text(std::string_view utf8, bool desktop_caps) {
     std::vector<char32_t> chars;
     append_utf8_decoded(chars, utf8);
     std::vector<std::string> keys;
     for (char32_t u : chars) {
-        if (u >= 'a' && u <= 'z' && shift)
+        if (desktop_caps && u >= 'a' && u <= 'z')
             u = u - 'a' + 'A';
-        else if (u >= 'A' && u <= 'Z' && !shift)
+        else if (desktop_caps && u >= 'A' && u <= 'Z')
             u = u - 'A' + 'a';
         const int ch = u < 0x80 ? static_cast<int>(u) : unicode_to_cp437(u);
         if (ch > 0) keys.emplace_back(1, static_cast<char>(ch));

@@ -15,8 +15,9 @@ namespace pc::window {
 std::string pc_key(SDL_Keycode sym, Uint16 mod);
 
 // The keys of typed text: each character as its code page 437 byte (characters the PC has no
-// byte for are dropped). A letter comes in the case Shift gives it, whatever the desktop's own
-// Caps Lock did to it: the machine applies its Caps Lock itself.
-std::vector<std::string> pc_text(std::string_view utf8, bool shift);
+// byte for are dropped). A letter comes in the case Shift gives it: the desktop's own Caps Lock
+// (`desktop_caps`), which swapped the case of the text, is undone, since the machine applies
+// its Caps Lock itself.
+std::vector<std::string> pc_text(std::string_view utf8, bool desktop_caps);
 
 }  // namespace pc::window

@@ -165,9 +165,11 @@ TEST(WindowKeys, ExtendedAndControlKeys) {
 TEST(WindowKeys, TypedTextInTheCaseShiftGivesAsCodePage437) {
     using Keys = std::vector<std::string>;
     EXPECT_EQ(pc_text("a", false), Keys{"a"});
-    EXPECT_EQ(pc_text("a", true), Keys{"A"});
-    // The desktop's Caps Lock gave a capital without Shift: the machine's own rule decides.
-    EXPECT_EQ(pc_text("W", false), Keys{"w"});
+    EXPECT_EQ(pc_text("A", false), Keys{"A"});  // Shift
+    // The desktop's Caps Lock made "W" of a w typed without Shift, and "w" of one with Shift:
+    // the machine's own Caps Lock rule decides, from Shift alone.
+    EXPECT_EQ(pc_text("W", true), Keys{"w"});
+    EXPECT_EQ(pc_text("w", true), Keys{"W"});
     EXPECT_EQ(pc_text("1<", true), (Keys{"1", "<"}));
     EXPECT_EQ(pc_text("\xc3\xa9", false), Keys{"\x82"});  // é
     EXPECT_EQ(pc_text("\xe2\x82\xac", false), Keys{});    // the euro sign has no byte
