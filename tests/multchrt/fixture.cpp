@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 
 #include "multchrt.h"
 #include "support/run_program.h"
@@ -46,12 +45,6 @@ class SnapshotBackend : public pc::Backend {
     }
 };
 
-void write_records(const fs::path& path, const std::vector<tvx::Bytes>& records) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const tvx::Bytes& r : records)
-        out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
-}
-
 }  // namespace
 
 tvx::CharacteristicRecord characteristic(const std::string& name, int digits, int decimals) {
@@ -79,31 +72,19 @@ tvx::SampleRecord sample(const std::vector<std::vector<float>>& values) {
     return s;
 }
 
-Database::Database() : dir_(support::make_temp_dir()) {
-    fs::create_directories(fs::path(dir_) / "CTLDATA" / "A");
-    fs::create_directories(fs::path(dir_) / "MVGDATA" / "A");
-}
-
-Database::~Database() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+Database::Database() {
+    fs::create_directories(root / "CTLDATA" / "A");
+    fs::create_directories(root / "MVGDATA" / "A");
 }
 
 void Database::product(int item, const std::vector<tvx::CharacteristicRecord>& chars,
                        int sample_size, const std::vector<tvx::SampleRecord>& samples, int study) {
-    const fs::path volume = fs::path(dir_) / "CTLDATA" / "A";
-    std::vector<tvx::Bytes> records;
-    for (const auto& c : chars) records.push_back(tvx::encode_characteristic_record(c));
-    write_records(volume / ("CTL-" + std::to_string(item)), records);
-    const int nchar = static_cast<int>(chars.size());
-    records = {tvx::encode_study_header({}, nchar)};
-    for (const auto& s : samples) records.push_back(tvx::encode_sample(s, nchar, sample_size));
-    write_records(volume / ("CTL-" + std::to_string(item) + "." + std::to_string(study)), records);
+    database_.characteristics(item, chars);
+    database_.study(item, study, {}, samples, static_cast<int>(chars.size()), sample_size);
 }
 
 void Database::study_bytes(int item, int study, const std::string& bytes) {
-    support::write_file(
-        dir_ + "/CTLDATA/A/CTL-" + std::to_string(item) + "." + std::to_string(study), bytes);
+    database_.raw(database_.paths().study_file(item, study), bytes);
 }
 
 tvx::HandOffBlock Database::block(int item, int char_count, int sample_size,

@@ -11,6 +11,7 @@
 #include "pc/backend.h"
 #include "pc/machine.h"
 #include "support/fake_launcher.h"
+#include "support/quality_install.h"
 #include "tvx/handoff.h"
 #include "tvx/quality_db.h"
 
@@ -44,10 +45,9 @@ tvx::CharacteristicRecord characteristic(const std::string& name, int digits = 2
 // A sample with one block per entry; an empty entry has no data ("S").
 tvx::SampleRecord sample(const std::vector<std::vector<float>>& values);
 
-class Database {
+class Database : public support::Installation {
   public:
     Database();
-    ~Database();
     const std::string& dir() const { return dir_; }
     // Writes the characteristic file of `item` and its study `study` (CTLDATA, volume A).
     void product(int item, const std::vector<tvx::CharacteristicRecord>& chars, int sample_size,
@@ -63,7 +63,8 @@ class Database {
                   const std::string& faults = "") const;
 
   private:
-    std::string dir_;
+    const std::string dir_ = root.string();
+    const support::QualityDatabase database_{*this};
 };
 
 }  // namespace multchrt_test

@@ -302,7 +302,7 @@ TEST(ShortrunTrapLine, DiskNotReadyWaitsForF10AndRepeatsTheStep) {
         install.run("<Dump>x<F10><Dump>", {{"TALVEX_FAULTS", "open=71@3"}});
     const std::string waiting = screen(r.transcript, 1), repeated = screen(r.transcript, 2);
     EXPECT_EQ(cells(waiting, 25, 3, 49), wide("DISK NOT READY, <F10> CONTINUE, <esc> QUIT TO DOS"));
-    EXPECT_EQ(shortrun_test::colour(waiting, 25, 3), "A0");
+    EXPECT_EQ(support::colour_of(waiting, 25, 3), "A0");
     EXPECT_EQ(cells(repeated, 25, 3, 46), std::u32string(45, U'\u2550') + U"\u2569");
     EXPECT_EQ(cells(repeated, 4, 6, 10), wide("  1    PAR"));
     EXPECT_EQ(r.status, 3) << r.err;

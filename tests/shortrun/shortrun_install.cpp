@@ -101,12 +101,4 @@ std::set<std::string> Install::files() const {
     return names;
 }
 
-std::string colour(const std::string& screen_text, int row, int col) {
-    // The 25 colour rows follow the 25 text rows and the "--- colours" line.
-    std::size_t at = 0;
-    for (int line = 0; line < 26 + row && at != std::string::npos; ++line)
-        at = screen_text.find('\n', at) + 1;
-    return screen_text.substr(at + static_cast<std::size_t>(2 * (col - 1)), 2);
-}
-
 }  // namespace shortrun_test

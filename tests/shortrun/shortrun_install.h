@@ -52,7 +52,4 @@ struct Install : support::Installation {
     std::set<std::string> files() const;
 };
 
-// The colour pair of a cell as the transcript shows it ("A0": foreground 10 on 0).
-std::string colour(const std::string& screen_text, int row, int col);
-
 }  // namespace shortrun_test

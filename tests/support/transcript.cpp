@@ -54,6 +54,13 @@ std::string ascii_cells(const std::string& screen, int row, int col, std::size_t
     return out;
 }
 
+std::string colour_of(const std::string& screen, int row, int col) {
+    // The 25 colour rows follow the 25 text rows and the "--- colours" line.
+    const std::string line = row_text(screen, 26 + row);
+    const auto at = static_cast<std::size_t>(2 * (col - 1));
+    return at < line.size() ? line.substr(at, 2) : std::string();
+}
+
 std::u32string wide(const std::string& utf8) {
     std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {

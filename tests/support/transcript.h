@@ -24,6 +24,10 @@ std::u32string cells(const std::string& screen, int row, int col, std::size_t le
 // The same cells as ASCII, '?' for any other character.
 std::string ascii_cells(const std::string& screen, int row, int col, std::size_t length);
 
+// The colour pair of a cell as the transcript shows it: two hex digits, foreground then
+// background ("A0": 10 on 0); "" past the screen.
+std::string colour_of(const std::string& screen, int row, int col);
+
 // UTF-8 text decoded into code points (ASCII text: one per character).
 std::u32string wide(const std::string& utf8);
 
