@@ -260,10 +260,10 @@ TEST(ShortrunColours, SchemesOfTheColourDisplay) {
         install.write_library(study_library());
         const support::RunResult r = install.run("1<Enter><F5><Dump>");
         const std::string s = screen(r.transcript, 1);
-        EXPECT_EQ(shortrun_test::colour(s, 4, 3), c.text) << c.scheme;
-        EXPECT_EQ(shortrun_test::colour(s, 10, 1), c.frame) << c.scheme;
-        EXPECT_EQ(shortrun_test::colour(s, 1, 12), c.frame) << c.scheme;  // the title
-        EXPECT_EQ(shortrun_test::colour(s, 4, 50), c.current) << c.scheme;
+        EXPECT_EQ(support::colour_of(s, 4, 3), c.text) << c.scheme;
+        EXPECT_EQ(support::colour_of(s, 10, 1), c.frame) << c.scheme;
+        EXPECT_EQ(support::colour_of(s, 1, 12), c.frame) << c.scheme;  // the title
+        EXPECT_EQ(support::colour_of(s, 4, 50), c.current) << c.scheme;
     }
 }
 
