@@ -33,17 +33,20 @@ void please_wait(State& s) {
 
 }  // namespace
 
-std::string load_source(State& s, const std::string& name) {
-    std::string bytes;
+ByteSource::Refill open_source(State& s, const std::string& name) {
+    pc::Disk& disk = s.machine.disk();
     s.trap.step(Step::load_source, [&] {
-        pc::Disk& disk = s.machine.disk();
         disk.close(2);
-        pc::TextInput& input = disk.open_input(2, name);
-        bytes.clear();
-        while (!input.eof()) bytes += static_cast<char>(input.read_char());
-        disk.close(2);
+        disk.open_input(2, name);
     });
-    return bytes;
+    return [&s](std::string& chunk) {
+        // A failure part-way keeps what was read; F10 goes on from there.
+        s.trap.step(Step::read_source, [&] {
+            pc::TextInput& input = s.machine.disk().input(2);
+            while (chunk.size() < source_chunk && !input.eof())
+                chunk += static_cast<char>(input.read_char());
+        });
+    };
 }
 
 // Value k (from 1) of the study; the values before it are in memory already.
@@ -91,8 +94,7 @@ namespace {
 
 void dif_transfer(State& s, const std::string& name) {
     please_wait(s);
-    std::string bytes = load_source(s, name);
-    DifReader reader(bytes);
+    DifReader reader(open_source(s, name));
     std::optional<DifHeader> header = reader.header();
     long announced = header ? whole_fields(header->tuple_count) : 0;
     ReadStudyValues(s);
@@ -137,9 +139,8 @@ void ImportDif(State& s) {
     std::string name;
     if (!ChooseTransferFile(s, 1, name)) return;
     start_import(s);
-    std::string bytes = load_source(s, name);
+    DifReader reader(open_source(s, name));
     clear_status(s);
-    DifReader reader(bytes);
     std::optional<DifHeader> header = reader.header();
     s.field_count = header ? whole_fields(header->field_count) : 0;
     if (!header || read_dif_row(reader, s.field_count, s.fields) != RowResult::ok) {
@@ -168,9 +169,8 @@ bool next_line(ByteSource& source, SourceFields& fields, DelimitedLine& line) {
 void delimited_transfer(State& s, const std::string& name, int n) {
     please_wait(s);
     clear_status(s);
-    std::string bytes = load_source(s, name);
+    ByteSource source(open_source(s, name));
     clear_status(s);
-    ByteSource source(bytes);
     int room = tvx::study_capacity - n;
     int m = 1;
     DelimitedLine line;
@@ -206,9 +206,8 @@ void ImportDelimited(State& s) {
         tvx::WaitKey(s.machine);
         return;
     }
-    std::string bytes = load_source(s, name);
+    ByteSource source(open_source(s, name));
     clear_status(s);
-    ByteSource source(bytes);
     DelimitedLine line;
     if (!next_line(source, s.fields, line)) {
         s.TransferStatus = 5;

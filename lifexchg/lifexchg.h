@@ -35,6 +35,7 @@ enum class Step {
     test_source = 301,  // the existence test of a file to import
     test_target = 302,  // the existence test of a file to export to
     load_source = 401,
+    read_source = 402,
     read_library = 501,
     read_study_header = 601,
     read_study_page = 602,
@@ -118,7 +119,9 @@ tvx::BarResult bar(State& s, int row, int column, int width);
 long whole_value(const std::string& text);
 std::string numbered(const char* tmpl, long value);
 
-// Loads a whole source file (file 2) into memory, in one trapped step.
-std::string load_source(State& s, const std::string& name);
+// Opens a source file as file 2 and gives its bytes as a stream, a chunk at a time, each
+// chunk read in a trapped step: memory stays the same whatever the file's size.
+inline constexpr std::size_t source_chunk = 4096;
+ByteSource::Refill open_source(State& s, const std::string& name);
 
 }  // namespace lifexchg

@@ -108,6 +108,24 @@ std::vector<std::string> dif_header(int n) {
             empty_text};
 }
 
+bool ByteSource::next_chunk() {
+    if (ended_) return false;
+    chunk_.clear();
+    pos_ = 0;
+    refill_(chunk_);
+    view_ = chunk_;
+    ended_ = chunk_.empty();
+    return !ended_;
+}
+
+namespace {
+
+void keep(std::string& text, int c) {
+    if (text.size() < max_text) text += static_cast<char>(c);
+}
+
+}  // namespace
+
 // ---- DIF reading ----
 
 void DifReader::skip_separator() {
@@ -121,13 +139,13 @@ std::optional<std::string> DifReader::item() {
     std::string text;
     if (source_.peek() == '"') {
         source_.get();
-        while (!source_.at_end() && source_.peek() != '"') text += static_cast<char>(source_.get());
+        while (!source_.at_end() && source_.peek() != '"') keep(text, source_.get());
         source_.get();  // the closing quote
         while (!source_.at_end() && source_.peek() != ',' && !is_line_end(source_.peek()))
             source_.get();
     } else {
         while (!source_.at_end() && source_.peek() != ',' && !is_line_end(source_.peek()))
-            text += static_cast<char>(source_.get());
+            keep(text, source_.get());
         while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.pop_back();
     }
     if (!source_.at_end()) skip_separator();
@@ -182,19 +200,29 @@ RowResult read_dif_row(DifReader& reader, long field_count, SourceFields& fields
 
 namespace {
 
-// A text field is closed once its text ends with a quote other than the opening one.
-bool closed(const std::string& text) {
-    return text.size() >= 2 && text.back() == '"';
-}
-
 struct FieldEnd {
     SourceField field;
     bool line_end = false;
 };
 
+// The text of a field as it is read: at most max_text characters are kept, but its length and
+// last character are those of the whole field.
+struct FieldText {
+    std::string& kept;
+    std::size_t length = 0;
+    int last = -1;
+    void add(int c) {
+        keep(kept, c);
+        ++length;
+        last = c;
+    }
+    // A text field is closed once its text ends with a quote other than the opening one.
+    bool closed() const { return length >= 2 && last == '"'; }
+};
+
 FieldEnd parse_field(ByteSource& source) {
     FieldEnd out;
-    std::string& text = out.field.text;
+    FieldText text{out.field.text};
     char& type = out.field.type;
     int c = -1;
     for (;;) {
@@ -210,17 +238,21 @@ FieldEnd parse_field(ByteSource& source) {
             out.line_end = true;
             break;
         }
-        if (text.empty() && type != 'N') {
+        if (text.length == 0 && type != 'N') {
             type = c == '"' ? 'T' : 'N';
-            if (c != ',') text += static_cast<char>(c);
-        } else if (c == ',' && type == 'T' && !closed(text)) {
-            text += ',';
+            if (c != ',') text.add(c);
+        } else if (c == ',' && type == 'T' && !text.closed()) {
+            text.add(',');
             c = -1;
         } else if (c != ',') {
-            text += static_cast<char>(c);
+            text.add(c);
         }
     }
-    if (type == 'T') text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string();
+    // A text field loses its quotes: the first character, and the last when it was kept.
+    std::string& kept = out.field.text;
+    if (type == 'T')
+        kept = text.length < 2 ? std::string()
+                               : kept.substr(1, kept.size() - (kept.size() == text.length ? 2 : 1));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,19 +23,31 @@ struct SourceField {
 };
 using SourceFields = std::array<SourceField, max_fields + 1>;  // index 0 unused
 
-// The bytes of a source file, read front to back.
+// A field's text keeps at most this many characters, as a BASIC string holds; the rest of a
+// longer field is read and dropped, so memory does not grow with what a file holds.
+inline constexpr std::size_t max_text = 255;
+
+// The bytes of a source file, read front to back: from memory, or streamed a chunk at a time
+// from a refill function (which fills the chunk it is given; an empty chunk ends the data).
 class ByteSource {
   public:
-    explicit ByteSource(std::string_view bytes) : bytes_(bytes) {}
-    explicit ByteSource(const char* bytes) : bytes_(bytes) {}
+    using Refill = std::function<void(std::string& chunk)>;
+    explicit ByteSource(std::string_view bytes) : view_(bytes), ended_(true) {}
+    explicit ByteSource(const char* bytes) : view_(bytes), ended_(true) {}
     explicit ByteSource(std::string&&) = delete;  // the bytes must outlive the source
-    bool at_end() const { return pos_ >= bytes_.size(); }
-    int peek() const { return at_end() ? -1 : static_cast<unsigned char>(bytes_[pos_]); }
-    int get() { return at_end() ? -1 : static_cast<unsigned char>(bytes_[pos_++]); }
+    explicit ByteSource(Refill refill) : refill_(std::move(refill)) {}
+    bool at_end() { return !ready(); }
+    int peek() { return ready() ? static_cast<unsigned char>(view_[pos_]) : -1; }
+    int get() { return ready() ? static_cast<unsigned char>(view_[pos_++]) : -1; }
 
   private:
-    std::string_view bytes_;
+    std::string_view view_;
     std::size_t pos_ = 0;
+    bool ended_ = false;
+    Refill refill_;
+    std::string chunk_;
+    bool ready() { return pos_ < view_.size() || next_chunk(); }
+    bool next_chunk();
 };
 
 // A text read as a number: blanks skipped, optional sign, digits, point, exponent with E, e, D
@@ -72,6 +85,7 @@ class DifReader {
     explicit DifReader(std::string_view bytes) : source_(bytes) {}
     explicit DifReader(const char* bytes) : source_(bytes) {}
     explicit DifReader(std::string&&) = delete;  // the bytes must outlive the reader
+    explicit DifReader(ByteSource::Refill refill) : source_(std::move(refill)) {}
     // nullopt when the data has ended.
     std::optional<std::string> item();
     std::optional<DifElement> element();

@@ -249,23 +249,28 @@ TextInput::~TextInput() {
     ::close(fd_);
 }
 
-void TextInput::load() {
-    if (loaded_) return;
-    std::uint8_t chunk[8192];
-    for (;;) {
-        ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail_from_errno(Operation::read, host_path_);
-        if (n == 0) break;
-        buffer_.insert(buffer_.end(), chunk, chunk + n);
+// The next bytes of the file, a buffer at a time, so a file of any size is read in the same
+// memory. A Ctrl-Z ends the text.
+void TextInput::refill() {
+    constexpr std::size_t chunk = 65536;
+    buffer_.resize(chunk);
+    pos_ = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(fd_, buffer_.data(), chunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        buffer_.clear();
+        fail_from_errno(Operation::read, host_path_);
     }
+    buffer_.resize(static_cast<std::size_t>(n));
     auto eot = std::find(buffer_.begin(), buffer_.end(), end_of_text);
+    if (eot != buffer_.end() || n == 0) ended_ = true;
     buffer_.erase(eot, buffer_.end());
-    loaded_ = true;
 }
 
 int TextInput::peek() {
-    load();
+    while (pos_ >= buffer_.size() && !ended_) refill();
     return pos_ < buffer_.size() ? buffer_[pos_] : -1;
 }
 

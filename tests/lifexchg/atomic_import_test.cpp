@@ -1,9 +1,12 @@
 // An import lands whole in the study and the library or not at all: a failure injected at every
 // open and write of a DIF and a delimited import, and a kill at every one of them followed by a
 // start of LIFEPLOT, leave both files with all their old bytes or all the new ones.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "exchange_fixture.h"
@@ -110,6 +113,34 @@ TEST(AtomicImport, AKillAtAnyOpenOrWriteIsUndoneByTheNextStartOfLifeplot) {
                                 expect_old_or_new(install, before, after);
                             });
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The source is read as a stream: a 64 MB file is imported (240 values, the rest counted as
+// left out) in the memory of a small one.
+TEST(BoundedMemory, A64MegabyteSourceIsImportedInUnder16Megabytes) {
+    if (sanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
+    Exchange install;
+    {
+        // Written a block at a time: the test's own memory is the child's until it starts.
+        std::ofstream out(install.dir / "in.txt", std::ios::binary);
+        std::string block;
+        for (int i = 0; i < 4096; ++i) block += "\"F\",123.5\r\n";
+        for (std::size_t size = 0; size < (64u << 20); size += block.size()) out << block;
+    }
+    support::RunResult result = install.run(imports[1].keys);
+    EXPECT_TRUE(completed(result)) << result.err;
+    EXPECT_EQ(install.values(1, 1).size(), 240u);
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "kilobytes at the peak";
 }
 
 // The journal is rolled back only when it is whole: one cut short (or planted) is left alone.

@@ -227,8 +227,14 @@ TEST(ParseDelimitedLine, LongLinesAndManyFields) {
     std::string long_line = "\"" + std::string(100000, 'x') + "\",5\n";
     ByteSource long_source(long_line);
     EXPECT_EQ(ParseDelimitedLine(long_source, fields).field_count, 2);
-    EXPECT_EQ(fields[1].text.size(), 100000u);
+    // Memory does not follow the field: its first characters are kept, the line stays aligned.
+    EXPECT_EQ(fields[1].text, std::string(max_text - 1, 'x'));
+    EXPECT_EQ(fields[1].type, 'T');
     EXPECT_EQ(fields[2].text, "5");
+    std::string long_dif = "1,0\r\n\"" + std::string(100000, 'y') + "\"\r\n0,5\r\nV\r\n";
+    DifReader dif(long_dif);
+    EXPECT_EQ(dif.element()->text, std::string(max_text, 'y'));
+    EXPECT_EQ(dif.element()->number, 5.0f);
 }
 
 }  // namespace

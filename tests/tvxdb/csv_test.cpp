@@ -152,6 +152,9 @@ TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {
          "row 2 (line 3): state \"FC\" is not one character"},
         {"empty state", weibull, "value,state\n10,\n", "row 1 (line 2): state \"\" is not one"},
         {"text as a value", weibull, "value,state\n\"ten\",F\n", "value \"ten\" is not a number"},
+        {"a huge bad field is quoted cut short", weibull,
+         "value,state\n" + std::string(10 << 20, '9') + "x,F\n",
+         "value \"" + std::string(40, '9') + "...\" (10485761 bytes) is not a number"},
         {"negative age", weibull, "value,state\n-5,F\n", "negative"},
         {"more than 240 values", weibull, too_many,
          "would hold 241 values; a study holds at most 240"},
@@ -166,7 +169,9 @@ TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {
         write(csv, c.csv);
         const auto r = run_tvxdb({"import-csv", csv.string(), c.study});
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos)
+            << c.name << ": " << r.err.substr(0, 200);
+        EXPECT_LT(r.err.size(), 400u) << c.name;
     }
     EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
 }

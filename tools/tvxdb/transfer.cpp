@@ -62,6 +62,16 @@ std::string quality_export(const fs::path& path) {
     return out;
 }
 
+// A field in a message: in quotes, cut to its first 40 characters (at a whole UTF-8 character)
+// with its length told, so a huge field never fills the terminal.
+std::string quoted(const std::string& value) {
+    constexpr std::size_t shown = 40;
+    if (value.size() <= shown) return "\"" + value + "\"";
+    std::size_t cut = shown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + value.substr(0, cut) + "...\" (" + std::to_string(value.size()) + " bytes)";
+}
+
 // A row error names the data row (1 = first row after the header) and its line in the file.
 [[noreturn]] void bad_row(std::size_t row, const CsvRow& csv, const std::string& why) {
     throw Refused("row " + std::to_string(row) + " (line " + std::to_string(csv.line) +
@@ -71,20 +81,21 @@ std::string quality_export(const fs::path& path) {
 std::string checked_text(const std::string& value, std::size_t width, const std::string& what,
                          std::size_t row, const CsvRow& csv) {
     const auto cp437 = to_cp437(value);
-    if (!cp437) bad_row(row, csv, what + " \"" + value + "\" has a character outside the PC set");
+    if (!cp437)
+        bad_row(row, csv, what + " " + quoted(value) + " has a character outside the PC set");
     if (cp437->size() > width)
-        bad_row(
-            row, csv,
-            what + " \"" + value + "\" is longer than " + std::to_string(width) + " characters");
+        bad_row(row, csv,
+                what + " " + quoted(value) + " is longer than " + std::to_string(width) +
+                    " characters");
     return *cp437;
 }
 
 float checked_real(const std::string& value, const std::string& what, std::size_t row,
                    const CsvRow& csv) {
     const auto number = parse_number(value);
-    if (!number) bad_row(row, csv, what + " \"" + value + "\" is not a number");
+    if (!number) bad_row(row, csv, what + " " + quoted(value) + " is not a number");
     if (std::fabs(*number) > FLT_MAX)
-        bad_row(row, csv, what + " " + value + " is beyond single precision");
+        bad_row(row, csv, what + " " + quoted(value) + " is beyond single precision");
     return static_cast<float>(*number);
 }
 
@@ -117,7 +128,7 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
     const std::string& number = csv.fields[0];
     if (!trim(number).empty() && parse_whole(number) != expected_sample)
         bad_row(row, csv,
-                "sample \"" + number + "\" should be " + std::to_string(expected_sample) +
+                "sample " + quoted(number) + " should be " + std::to_string(expected_sample) +
                     " (or left empty)");
     SampleRecord s;
     s.Date = checked_text(csv.fields[1], 10, "date", row, csv);
@@ -128,7 +139,7 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
         const std::string name = "c" + std::to_string(c);
         const auto flag = to_cp437(csv.fields[at]);
         if (!flag || flag->size() != 1)
-            bad_row(row, csv, name + " flag \"" + csv.fields[at] + "\" is not one character");
+            bad_row(row, csv, name + " flag " + quoted(csv.fields[at]) + " is not one character");
         ++at;
         CharacteristicBlock b;
         b.Flag = (*flag)[0];
@@ -261,10 +272,10 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
             bad_row(r, csv,
                     std::to_string(csv.fields.size()) + " fields, 2 expected (value,state)");
         const float value = checked_real(csv.fields[0], "value", r, csv);
-        if (value < 0) bad_row(r, csv, "value " + csv.fields[0] + " is negative (an age)");
+        if (value < 0) bad_row(r, csv, "value " + quoted(csv.fields[0]) + " is negative (an age)");
         const auto state = to_cp437(csv.fields[1]);
         if (!state || state->size() != 1)
-            bad_row(r, csv, "state \"" + csv.fields[1] + "\" is not one character");
+            bad_row(r, csv, "state " + quoted(csv.fields[1]) + " is not one character");
         study.TestValue.push_back(value);
         study.ValueState += (*state)[0];
     }

@@ -82,8 +82,8 @@ class TextInput {
     Faults& faults_;
     std::vector<std::uint8_t> buffer_;
     std::size_t pos_ = 0;
-    bool loaded_ = false;
-    void load();
+    bool ended_ = false;  // the file (or its Ctrl-Z) has ended
+    void refill();
     int peek();
 };
 
