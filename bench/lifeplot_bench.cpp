@@ -5,18 +5,18 @@
 
 #include <cmath>
 
-#include "estimation.h"
 #include "pc/fonts.h"
 #include "pc/png.h"
 #include "pc/screen.h"
 #include "sheet.h"
+#include "tvx/weibull_estimation.h"
 
 namespace {
 
 // Ages from a Weibull distribution (shape 1.5, characteristic life 100), in ascending order,
 // every fifth item suspended.
-lifeplot::StudyData study(int index) {
-    lifeplot::StudyData s;
+tvx::StudyData study(int index) {
+    tvx::StudyData s;
     for (int i = 1; i <= 240; ++i) {
         const double f = (i - 0.5) / 240.0;
         const double age = (100.0 + 20 * index) * std::pow(-std::log(1 - f), 1 / 1.5);
@@ -26,8 +26,8 @@ lifeplot::StudyData study(int index) {
     return s;
 }
 
-std::vector<lifeplot::StudyData> five_studies() {
-    std::vector<lifeplot::StudyData> studies;
+std::vector<tvx::StudyData> five_studies() {
+    std::vector<tvx::StudyData> studies;
     for (int i = 0; i < 5; ++i) studies.push_back(study(i));
     return studies;
 }
@@ -35,20 +35,20 @@ std::vector<lifeplot::StudyData> five_studies() {
 void BM_EstimateFiveStudies(benchmark::State& state) {
     const auto studies = five_studies();
     for (auto _ : state) {
-        for (const auto& s : studies) benchmark::DoNotOptimize(lifeplot::estimate(s, 0));
+        for (const auto& s : studies) benchmark::DoNotOptimize(tvx::estimate(s, 0));
     }
 }
 BENCHMARK(BM_EstimateFiveStudies)->Unit(benchmark::kMicrosecond);
 
 // The sheet as the program draws it for ages from 1 over four decades: "H" 720 x 348 with
 // 9 x 14 cells, "C" 640 x 200 with 8 x 8 cells.
-void draw_sheet(pc::Screen& screen, bool colour, const std::vector<lifeplot::StudyData>& studies) {
+void draw_sheet(pc::Screen& screen, bool colour, const std::vector<tvx::StudyData>& studies) {
     screen.set_mode(colour ? pc::Mode::cga640 : pc::Mode::herc720);
     const lifeplot::Sheet sheet =
         colour ? lifeplot::make_sheet(8, 8, 0, 4) : lifeplot::make_sheet(9, 14, 0, 4);
     lifeplot::draw_paper(screen, sheet, "HOURS");
     for (int p = 1; p <= 5; ++p) {
-        const lifeplot::Estimate e = lifeplot::estimate(studies[p - 1], 0);
+        const tvx::Estimate e = tvx::estimate(studies[p - 1], 0);
         lifeplot::draw_points(screen, sheet, p, e);
         lifeplot::draw_legend(screen, sheet, p, "RELAY-K12       ", p);
         if (e.has_line) lifeplot::draw_line(screen, sheet, e.a, e.b);

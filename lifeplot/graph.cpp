@@ -2,13 +2,12 @@
 // fitted line, then the theoretical line; F3 prints the screen, F2 goes back to the set-up.
 #include <string>
 
-#include "estimation.h"
 #include "lifeplot.h"
 #include "pc/machine.h"
 #include "sheet.h"
-#include "study.h"
 #include "tvx/frame.h"
 #include "tvx/print_at.h"
+#include "tvx/weibull_estimation.h"
 
 namespace lifeplot {
 
@@ -16,7 +15,7 @@ namespace {
 
 constexpr int study_file = 1;
 
-StudyData read_study(State& s, int part, int study) {
+tvx::StudyData read_study(State& s, int part, int study) {
     const std::string name = tvx::study_file_name(s.config.DataPath, part, study);
     pc::Disk& disk = s.machine.disk();
     s.trap.step(Step::open_study,
@@ -28,7 +27,7 @@ StudyData read_study(State& s, int part, int study) {
     };
     long records = 0;
     s.trap.step(Step::read_study, [&] { records = disk.random(study_file).record_count(); });
-    StudyData data = decode_study(s.layout, record, s.setup.MinimumLife, records);
+    tvx::StudyData data = tvx::decode_plotted_study(s.layout, record, s.setup.MinimumLife, records);
     s.trap.step(Step::close_study, [&] { disk.close(study_file); });
     return data;
 }
@@ -39,8 +38,8 @@ bool draw_studies(State& s, const Sheet& sheet) {
     int plot = 0;
     for (const PartChoice& part : s.parts) {
         for (int position : part.StudyChoice) {
-            const Estimate e =
-                estimate(read_study(s, part.position, position), s.setup.MinimumLife);
+            const tvx::Estimate e =
+                tvx::estimate(read_study(s, part.position, position), s.setup.MinimumLife);
             if (e.below_minimum) {
                 tvx::print_at(
                     s.machine.screen(), 25, 1,
@@ -62,7 +61,8 @@ void draw_theoretical_line(State& s, const Sheet& sheet) {
     const PlotSetup& setup = s.setup;
     float a = 0, b = 0;
     if (setup.TheoreticalLine != 'Y') return;
-    if (!theoretical_line(setup.TheoSlope, setup.TheoCharLife, setup.MinimumLife, a, b)) return;
+    if (!tvx::theoretical_line(setup.TheoSlope, setup.TheoCharLife, setup.MinimumLife, a, b))
+        return;
     draw_line(s.machine.screen(), sheet, a, b);
 }
 

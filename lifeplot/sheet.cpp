@@ -4,10 +4,10 @@
 #include <array>
 #include <cmath>
 
-#include "estimation.h"
 #include "pc/screen.h"
 #include "tvx/format.h"
 #include "tvx/print_at.h"
+#include "tvx/weibull_estimation.h"
 
 namespace lifeplot {
 
@@ -242,9 +242,9 @@ void draw_marker(pc::Screen& screen, int plot, int x, int y) {
     for (const Offset& o : *pattern) screen.pset(x + o.dx, y + o.dy, ink);
 }
 
-void draw_points(pc::Screen& screen, const Sheet& sheet, int plot, const Estimate& e) {
+void draw_points(pc::Screen& screen, const Sheet& sheet, int plot, const tvx::Estimate& e) {
     for (int r = 0; r < e.R; ++r) {
-        if (!plottable(e.X[r], e.Y[r])) continue;
+        if (!tvx::plottable(e.X[r], e.Y[r])) continue;
         const double x = sheet.x_exact(e.X[r]), y = sheet.y_exact(e.Y[r]);
         // A marker this far off the screen draws nothing.
         if (std::abs(x) > far_px || std::abs(y) > far_px) continue;

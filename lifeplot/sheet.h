@@ -11,10 +11,11 @@
 namespace pc {
 class Screen;
 }
+namespace tvx {
+struct Estimate;
+}
 
 namespace lifeplot {
-
-struct Estimate;
 
 inline constexpr double Ymin = -6.9073;  // 0.1 % failed
 inline constexpr double Ymax = 1.9326;   // 99.9 % failed
@@ -68,7 +69,7 @@ const std::vector<double>& tick_fractions();
 // Drawing, colour 1 (white) on the cleared graphics screen.
 void draw_paper(pc::Screen& screen, const Sheet& sheet, const std::string& units);
 void draw_marker(pc::Screen& screen, int plot, int x, int y);
-void draw_points(pc::Screen& screen, const Sheet& sheet, int plot, const Estimate& e);
+void draw_points(pc::Screen& screen, const Sheet& sheet, int plot, const tvx::Estimate& e);
 void draw_legend(pc::Screen& screen, const Sheet& sheet, int plot, const std::string& part_number,
                  int study_position);
 void draw_line(pc::Screen& screen, const Sheet& sheet, float a, float b);

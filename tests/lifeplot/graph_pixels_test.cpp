@@ -5,10 +5,10 @@
 #include <cmath>
 #include <set>
 
-#include "estimation.h"
 #include "pc/fonts.h"
 #include "pc/screen.h"
 #include "sheet.h"
+#include "tvx/weibull_estimation.h"
 
 namespace lifeplot {
 namespace {
@@ -190,7 +190,7 @@ TEST(GraphPixels, FittedLineEndPoints) {
 
 TEST(GraphPixels, PointsOfAStudyAndUnplottableValues) {
     Drawn g(displays[0]);
-    Estimate e;
+    tvx::Estimate e;
     e.R = 3;
     e.X = {std::log(10.f), NAN, INFINITY};
     e.Y = {0.f, 0.f, 0.f};

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <sstream>
 
+#include "create.h"
 #include "demo.h"
 #include "files.h"
+#include "report.h"
 #include "show.h"
+#include "text.h"
 #include "transfer.h"
 
 namespace tvxdb {
@@ -47,6 +52,26 @@ const char* const help_text =
       (current layout, at most 240 values); its size in the library is updated. CSV may have
       quoted fields, blank lines, a byte order mark, CR LF or LF line ends.
 
+  tvxdb new-weibull-part LIBRARY.W --part TEXT --char TEXT
+      Adds a part to a Weibull library (created in the current layout when missing): part
+      number at most 16 characters, characteristic tested at most 10. Prints its position.
+      Refused when the library is full (999 parts) or in the older layout.
+        tvxdb new-weibull-part WDATA/LIBRARY.W --part SEAL-7 --char LEAK
+  tvxdb new-weibull-study LIBRARY.W PART [--date MM-DD-YYYY]
+      Adds a study of no values to part PART (its position), dated today unless --date is
+      given, and writes its study file W-PART-STUDY beside the library; import-csv fills it.
+      Refused when the part holds 9 studies already.
+        tvxdb new-weibull-study WDATA/LIBRARY.W 3 --date 03-14-2026
+        tvxdb import-csv ages.csv WDATA/W-3-1
+
+  tvxdb weibull STUDY [--minimum-life M] [--json]
+      The estimation the probability plot draws for a Weibull study, as numbers: each
+      failure's age, adjusted rank and median rank (failures ranked in ascending order of age),
+      the counts of values, failures and suspensions, the slope (shape), the characteristic
+      life, the B10 life and the correlation of the fitted line. M is the plot's minimum life
+      (0 unless given); a value not above it is refused, as the plot refuses it.
+        tvxdb weibull WDATA/W-1-1 --json
+
   FILE, STUDY and CSV are found as the programs find files: when no entry has the exact
   name, a folder or file whose name differs only in letter case is used
   (tvxdb show wdata/library.w).
@@ -58,21 +83,54 @@ const char* const help_text =
 
 namespace {
 
+// Options that take a value, as "--name VALUE" or "--name=VALUE".
+const std::vector<std::string> valued_options{
+    "--part",    "--char",        "--date",  "--minimum-life", "--kind",
+    "--product", "--sample-size", "--chars", "--id",           "--attribute"};
+
 struct Arguments {
     std::vector<std::string> plain;
     std::vector<std::string> options;
+    std::map<std::string, std::string> values;
+    bool missing_value = false;  // a valued option at the end without its value
     bool has(const std::string& option) const {
         for (const std::string& o : options)
             if (o == option) return true;
         return false;
     }
+    std::optional<std::string> value(const std::string& option) const {
+        const auto it = values.find(option);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    }
 };
+
+bool takes_value(const std::string& option) {
+    return std::find(valued_options.begin(), valued_options.end(), option) != valued_options.end();
+}
 
 Arguments split(const std::vector<std::string>& args) {
     Arguments a;
-    for (std::size_t k = 1; k < args.size(); ++k)
-        (args[k].size() > 2 && args[k].rfind("--", 0) == 0 ? a.options : a.plain)
-            .push_back(args[k]);
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        if (arg.size() <= 2 || arg.rfind("--", 0) != 0) {
+            a.plain.push_back(arg);
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        if (!takes_value(name)) {
+            a.options.push_back(arg);
+        } else if (equals != std::string::npos) {
+            a.options.push_back(name);
+            a.values[name] = arg.substr(equals + 1);
+        } else if (k + 1 < args.size()) {
+            a.options.push_back(name);
+            a.values[name] = args[++k];
+        } else {
+            a.missing_value = true;
+        }
+    }
     return a;
 }
 
@@ -106,6 +164,39 @@ int export_command(const Arguments& a, std::ostream& out) {
     return 0;
 }
 
+int weibull_part_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    const auto part = a.value("--part"), chr = a.value("--char");
+    if (a.plain.size() != 2 || !part || !chr || !only_options(a, {"--part", "--char"}))
+        return usage(err, "usage: tvxdb new-weibull-part LIBRARY.W --part TEXT --char TEXT");
+    const fs::path library = found_path(a.plain[1]);
+    const int position = new_weibull_part(library, *part, *chr);
+    out << "part " << position << " added to " << library.string() << "\n";
+    return 0;
+}
+
+int weibull_study_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    const auto part = a.plain.size() == 3 ? parse_whole(a.plain[2]) : std::nullopt;
+    if (!part || !only_options(a, {"--date"}))
+        return usage(err, "usage: tvxdb new-weibull-study LIBRARY.W PART [--date MM-DD-YYYY]");
+    const fs::path library = found_path(a.plain[1]);
+    const int study = new_weibull_study(library, *part, a.value("--date").value_or(today()));
+    out << "study " << study << " of part " << *part << " added: "
+        << (library.parent_path() / ("W-" + std::to_string(*part) + "-" + std::to_string(study)))
+               .string()
+        << "\n";
+    return 0;
+}
+
+int weibull_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    const auto given = a.value("--minimum-life");
+    const auto minimum = given ? parse_number(*given) : std::optional<double>(0);
+    if (a.plain.size() != 2 || !minimum || !only_options(a, {"--minimum-life", "--json"}))
+        return usage(err, "usage: tvxdb weibull STUDY [--minimum-life M] [--json]");
+    out << weibull_report(found_path(a.plain[1]), static_cast<float>(*minimum),
+                          a.has("--json") ? ReportForm::json : ReportForm::text);
+    return 0;
+}
+
 int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Arguments a = split(args);
     const bool short_help = std::find(args.begin(), args.end(), "-h") != args.end();
@@ -114,7 +205,11 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return 0;
     }
     if (a.plain.empty()) return usage(err, "no command given");
+    if (a.missing_value) return usage(err, "an option is missing its value");
     const std::string& command = a.plain[0];
+    if (command == "new-weibull-part") return weibull_part_command(a, out, err);
+    if (command == "new-weibull-study") return weibull_study_command(a, out, err);
+    if (command == "weibull") return weibull_command(a, out, err);
     if (command == "demo") {
         if (a.plain.size() != 2 || !only_options(a, {"--force"}))
             return usage(err, "usage: tvxdb demo DIR [--force]");

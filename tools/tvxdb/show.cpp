@@ -285,24 +285,6 @@ std::string value_text(const Field& field) {
     return {};
 }
 
-std::string json_string(const std::string& utf8) {
-    std::string out = "\"";
-    for (char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string json_value(const Field& field) {
     switch (field.kind) {
         case Field::Kind::text:

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "pc/fonts.h"
 
@@ -103,6 +104,24 @@ std::optional<int> parse_whole(std::string_view text) {
     if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size())
         return std::nullopt;
     return value;
+}
+
+std::string json_string(const std::string& utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace tvxdb

@@ -18,5 +18,7 @@ std::string float_text(float value);
 // A whole-text decimal number (blanks around allowed); nullopt otherwise.
 std::optional<double> parse_number(std::string_view text);
 std::optional<int> parse_whole(std::string_view text);
+// A JSON string of UTF-8 text, quoted, with quotes, backslashes and control bytes escaped.
+std::string json_string(const std::string& utf8);
 
 }  // namespace tvxdb

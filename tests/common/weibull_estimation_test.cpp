@@ -1,4 +1,4 @@
-#include "estimation.h"
+#include "tvx/weibull_estimation.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-namespace lifeplot {
+namespace tvx {
 namespace {
 
 StudyData study(std::vector<float> values, std::string states) {
@@ -171,4 +171,4 @@ TEST(Estimation, TheoreticalLine) {
 }
 
 }  // namespace
-}  // namespace lifeplot
+}  // namespace tvx

@@ -1,9 +1,37 @@
-#include "estimation.h"
+#include "tvx/weibull_estimation.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace lifeplot {
+namespace tvx {
+
+// The plot's own rules on top of the shared study codec: at most 245 values in the current
+// layout, and reading stops right after a value not above the minimum life. The value pages are
+// fetched one by one as the values reach them, so no record behind the stop is read.
+StudyData decode_plotted_study(Layout layout, const std::function<Bytes(long)>& record,
+                               float minimum_life, long records) {
+    StudyData study;
+    const Bytes record2 = record(2);
+    const int stored = decode_weibull_study_header(record2).N;
+    const bool current = layout == Layout::current;
+    int n = std::clamp(stored, 0, current ? max_study_values : older_study_capacity);
+    if (current) n = static_cast<int>(std::min<long>(n, values_held(records)));
+    Bytes page;
+    long page_record = 0;
+    for (int i = 1; i <= n; ++i) {
+        const ValueSlot slot = value_slot(layout, i);
+        if (slot.record != 2 && slot.record != page_record) {
+            page = record(slot.record);
+            page_record = slot.record;
+        }
+        const Bytes& rec = slot.record == 2 ? record2 : page;
+        const float value = get_f32(rec, slot.value_offset);
+        study.TestValue.push_back(value);
+        study.ValueState += get_text(rec, slot.state_offset, 1);
+        if (value <= minimum_life) break;
+    }
+    return study;
+}
 
 bool plottable(float x, float y) {
     return std::isfinite(x) && std::isfinite(y);
@@ -46,6 +74,7 @@ Estimate estimate(const StudyData& study, float minimum_life) {
         const float median = (rank - 0.3f) / (count + 0.4f);
         e.AdjustedRank.push_back(rank);
         e.MedianRank.push_back(median);
+        e.Age.push_back(study.TestValue[at]);
         e.X.push_back(std::log(study.TestValue[at] - minimum_life));
         e.Y.push_back(std::log(-std::log(1 - median)));
     }
@@ -77,6 +106,33 @@ bool fit_line(const std::vector<float>& X, const std::vector<float>& Y, float& a
     return std::isfinite(a) && std::isfinite(b) && b != 0;
 }
 
+float characteristic_life(float a, float b, float minimum_life) {
+    return std::exp(-a / b) + minimum_life;
+}
+
+float life_at(float failed, float a, float b, float minimum_life) {
+    const float y = std::log(-std::log(1 - failed));
+    return std::exp((y - a) / b) + minimum_life;
+}
+
+float fit_correlation(const std::vector<float>& X, const std::vector<float>& Y) {
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    int r = 0;
+    for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) {
+        if (!plottable(X[i], Y[i])) continue;
+        ++r;
+        sx += X[i];
+        sy += Y[i];
+        sxx += double(X[i]) * X[i];
+        syy += double(Y[i]) * Y[i];
+        sxy += double(X[i]) * Y[i];
+    }
+    if (r < 2) return NAN;
+    const double vx = sxx - sx * sx / r, vy = syy - sy * sy / r;
+    if (!(vx > 0) || !(vy > 0)) return NAN;
+    return static_cast<float>((sxy - sx * sy / r) / std::sqrt(vx * vy));
+}
+
 bool theoretical_line(float slope, float characteristic_life, float minimum_life, float& a,
                       float& b) {
     if (!(characteristic_life > minimum_life) || !std::isfinite(slope) || slope == 0) return false;
@@ -85,4 +141,4 @@ bool theoretical_line(float slope, float characteristic_life, float minimum_life
     return std::isfinite(a);
 }
 
-}  // namespace lifeplot
+}  // namespace tvx

@@ -1,10 +1,10 @@
-#include "study.h"
+#include "tvx/weibull_estimation.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-namespace lifeplot {
+namespace tvx {
 namespace {
 
 using tvx::Bytes;
@@ -36,7 +36,7 @@ Records current_study(int stored_n, int values) {
 }
 
 StudyData decode(Records& r, tvx::Layout layout, float minimum = 0) {
-    return decode_study(
+    return decode_plotted_study(
         layout, [&](long n) { return r(n); }, minimum);
 }
 
@@ -63,7 +63,7 @@ TEST(StudyReader, ImpossibleCountsAreCapped) {
     EXPECT_EQ(big.asked.back(), 9) << "seven pages hold the first 245 values";
 
     Records short_file = current_study(32000, 40);  // records 1 to 3 in the file
-    const StudyData s = decode_study(
+    const StudyData s = decode_plotted_study(
         tvx::Layout::current, [&](long n) { return short_file(n); }, 0, 3);
     EXPECT_EQ(s.TestValue.size(), 40u) << "no values are invented past the file's end";
 }
@@ -98,4 +98,4 @@ TEST(StudyReader, StopsRightAfterAValueNotAboveTheMinimumLife) {
 }
 
 }  // namespace
-}  // namespace lifeplot
+}  // namespace tvx

@@ -1,0 +1,24 @@
+// Starting new work without the package's data-entry programs: a Weibull part or study in the
+// current layout, a quality product with its characteristics, and a quality study. Each command
+// checks everything first and writes nothing when it refuses; a new file is written under a
+// scratch name and renamed into place, and a change to files that exist goes through the
+// database's journal, so it lands whole or not at all.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tvxdb {
+
+// Adds part PartCount + 1 to LIBRARY.W (created in the current layout when missing); returns
+// its position.
+int new_weibull_part(const std::filesystem::path& library, const std::string& part_number,
+                     const std::string& char_tested);
+// Adds a study of size 0 dated `date` (mm-dd-yyyy) to part `part` and writes its study file
+// W-part-study beside the library; returns the study's position.
+int new_weibull_study(const std::filesystem::path& library, int part, const std::string& date);
+
+// Today's date text (mm-dd-yyyy), TALVEX_CLOCK's when it is set.
+std::string today();
+
+}  // namespace tvxdb

@@ -1,0 +1,18 @@
+// The numbers behind the pictures: `tvxdb weibull` reports the estimation the probability plot
+// draws for a study, `tvxdb chart` the centre lines, limits and zone tests the multi-
+// characteristic chart draws for each characteristic of a quality study. Both are computed by
+// the programs' own routines in common.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tvxdb {
+
+enum class ReportForm { text, json };
+
+// The Weibull estimation of study W-p-s with the minimum life `minimum_life`. Refused when a
+// value is not above the minimum life (the plot shows its message and no line then).
+std::string weibull_report(const std::filesystem::path& study, float minimum_life, ReportForm form);
+
+}  // namespace tvxdb
