@@ -170,11 +170,15 @@ bool take_inbox(Display& d) {
     return !closed;
 }
 
+// The programs counted before Esc is typed: a program that leaves on Esc and the next one's
+// hello may come back before this thread goes on.
 void on_close_request(Display& d) {
-    send_key(d.fd, std::string(1, '\x1b'));
-    std::lock_guard<std::mutex> hold(d.inbox.lock);
-    d.hellos_at_close = d.inbox.hellos;
+    {
+        std::lock_guard<std::mutex> hold(d.inbox.lock);
+        d.hellos_at_close = d.inbox.hellos;
+    }
     d.close_deadline = Clock::now() + std::chrono::milliseconds(d.grace_ms);
+    send_key(d.fd, std::string(1, '\x1b'));
 }
 
 void check_close(Display& d) {

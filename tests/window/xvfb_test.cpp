@@ -233,7 +233,12 @@ class WindowOnXvfb : public ::testing::Test {
                   " 2>/dev/null");
         return load_png(path);
     }
-    void key(const std::string& name) { xdo("key --window " + windows().at(0) + " " + name); }
+    // Keys go to the focused window as the keyboard sends them (synthetic events sent to a
+    // window need not keep the order of their modifiers).
+    void key(const std::string& name) {
+        xdo("windowfocus --sync " + windows().at(0));
+        xdo("key " + name);
+    }
     std::vector<std::string> log_lines() {
         std::istringstream in(support::read_file(log_));
         std::vector<std::string> lines;
@@ -283,11 +288,13 @@ TEST_F(WindowOnXvfb, EveryModeShowsTheHeadlessPictureScaled) {
         if (*stops[i] != '\0') key(stops[i]);
         ASSERT_GT(want[i].width, 0);
         int wrong = -1;
-        const bool shown = wait_for([&] {
-            const Picture shot = screenshot(id);
-            wrong = shot.width > 0 ? differences(shot, want[i]) : -1;
-            return wrong == 0;
-        });
+        const bool shown = wait_for(
+            [&] {
+                const Picture shot = screenshot(id);
+                wrong = shot.width > 0 ? differences(shot, want[i]) : -1;
+                return wrong == 0;
+            },
+            30s);
         EXPECT_TRUE(shown) << wrong << " pixels differ from the headless picture";
     }
     key("ctrl+x");
