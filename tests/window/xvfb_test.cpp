@@ -301,6 +301,28 @@ TEST_F(WindowOnXvfb, EveryModeShowsTheHeadlessPictureScaled) {
     EXPECT_EQ(stop_program(), 0);
 }
 
+TEST_F(WindowOnXvfb, AResizedWindowShowsThePictureAtItsNewFit) {
+    const std::string headless_dir = support::make_temp_dir();
+    auto r = support::run_program("window_modes", "<Dump>", headless_dir);
+    fs::remove_all(headless_dir);
+    const Picture want = text_picture(support::screens_of(r.transcript).at(0));
+    start_program();
+    const std::string id = windows().at(0);
+    xdo("windowsize --sync " + id + " 800 600");
+    int wrong = -1, width = 0;
+    const bool shown = wait_for(
+        [&] {
+            const Picture shot = screenshot(id);
+            width = shot.width;
+            wrong = shot.width == 800 ? differences(shot, want) : -1;
+            return wrong == 0;
+        },
+        30s);
+    EXPECT_TRUE(shown) << wrong << " pixels differ at width " << width;
+    key("ctrl+x");
+    EXPECT_EQ(stop_program(), 0);
+}
+
 TEST_F(WindowOnXvfb, KeysReachTheProgramWithThePcsCodes) {
     start_program();
     const std::pair<const char*, const char*> keys[] = {
