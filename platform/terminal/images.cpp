@@ -108,13 +108,15 @@ ImageProtocol protocol_from_replies(const std::vector<std::string>& replies) {
     return sixel ? ImageProtocol::sixel : ImageProtocol::none;
 }
 
-std::string kitty_image(std::string_view png, bool tmux) {
+std::string kitty_image(std::string_view png, bool tmux, int columns, int rows) {
     std::string data = base64(png);
     std::string out;
     for (std::size_t at = 0; at < data.size() || at == 0; at += kitty_chunk) {
         bool last = at + kitty_chunk >= data.size();
         std::string seq = "\x1b_G";
-        if (at == 0) seq += "a=T,f=100,i=1,q=2,c=80,r=25,C=1,";
+        if (at == 0)
+            seq += "a=T,f=100,i=1,q=2,c=" + std::to_string(columns) + ",r=" + std::to_string(rows) +
+                   ",C=1,";
         seq += last ? "m=0;" : "m=1;";
         seq += data.substr(at, kitty_chunk);
         seq += "\x1b\\";
@@ -177,10 +179,10 @@ std::string sixel(const IndexedImage& image) {
     return out + "\x1b\\";
 }
 
-std::pair<int, int> sixel_size(const ModeInfo& mode, int cell_w_px, int cell_h_px) {
-    if (cell_w_px > 0 && cell_h_px > 0) return {80 * cell_w_px, 25 * cell_h_px};
-    if (mode.width_px == 720) return {720, mode.height_px * 3 / 2};
-    return {640, 400};
+std::pair<int, int> sixel_size(const ModeInfo& mode, int cell_w_px, int cell_h_px, int scale) {
+    if (cell_w_px > 0 && cell_h_px > 0) return {80 * cell_w_px * scale, 25 * cell_h_px * scale};
+    if (mode.width_px == 720) return {720 * scale, mode.height_px * 3 / 2 * scale};
+    return {640 * scale, 400 * scale};
 }
 
 IndexedImage indexed_image(const Screen& screen) {

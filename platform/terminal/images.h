@@ -29,8 +29,9 @@ ImageProtocol protocol_from_replies(const std::vector<std::string>& replies);
 // True when `reply` is an answer to DA1.
 bool is_da1_reply(std::string_view reply);
 
-// A PNG shown over the 80 x 25 cells from the top-left corner, the cursor left in place.
-std::string kitty_image(std::string_view png, bool tmux);
+// A PNG shown over `columns` x `rows` cells from the cursor's cell, the cursor left in place
+// (the terminal scales the picture to those cells).
+std::string kitty_image(std::string_view png, bool tmux, int columns = 80, int rows = 25);
 std::string kitty_delete(bool tmux);
 
 // An indexed image: one byte per pixel, `palette[v]` the colour of value v.
@@ -46,9 +47,10 @@ IndexedImage scale(const IndexedImage& image, int width, int height);
 // The sixel sequence for an image (every pixel painted, so nothing behind it shows through).
 std::string sixel(const IndexedImage& image);
 
-// The image size that keeps the PC's proportions: the pixel size of 80 x 25 terminal cells when
-// the terminal tells it, else CGA pixels 1 x 2 and Hercules pixels 1 x 1.5.
-std::pair<int, int> sixel_size(const ModeInfo& mode, int cell_w_px, int cell_h_px);
+// The image size that keeps the PC's proportions: the pixel size of 80 x 25 terminal cells times
+// `scale` when the terminal tells its cell size, else CGA pixels 1 x 2 and Hercules pixels
+// 1 x 1.5, times `scale`.
+std::pair<int, int> sixel_size(const ModeInfo& mode, int cell_w_px, int cell_h_px, int scale = 1);
 
 // The graphics screen's framebuffer and colours as an indexed image.
 IndexedImage indexed_image(const Screen& screen);

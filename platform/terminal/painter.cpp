@@ -57,39 +57,68 @@ bool Painter::bridge(std::string& out, int row, int col) {
     return true;
 }
 
-// EL from column 81 of each row of the view, ED from row 26; nothing where the terminal ends
-// with the view (there CUP would stop at its last column or row and erase part of the view).
-std::string Painter::erase_beyond_view() const {
+// Erases what lies around the view: the rows above and below it (ED below), and on the view's
+// rows what lies left (EL 1) and right (EL) of it; nothing where the terminal ends with the view
+// (there CUP would stop at its last column or row and erase part of the view).
+std::string Painter::erase_around(const View& view) const {
     std::string out;
-    if (columns_ > view_columns) {
-        for (int row = 1; row <= std::min(rows_, view_rows); ++row)
-            out +=
-                "\x1b[" + std::to_string(row) + ";" + std::to_string(view_columns + 1) + "H\x1b[K";
+    auto cup = [&](int row, int col) {
+        out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+    };
+    for (int row = 1; row < view.top && row <= rows_; ++row) {
+        cup(row, 1);
+        out += "\x1b[2K";
     }
-    if (rows_ > view_rows) out += "\x1b[" + std::to_string(view_rows + 1) + ";1H\x1b[J";
+    int right = view.left + view.columns();
+    for (int row = view.top; row < view.top + view.rows() && row <= rows_; ++row) {
+        if (view.left > 1) {
+            cup(row, view.left - 1);
+            out += "\x1b[1K";
+        }
+        if (right <= columns_) {
+            cup(row, right);
+            out += "\x1b[K";
+        }
+    }
+    if (view.top + view.rows() <= rows_) {
+        cup(view.top + view.rows(), 1);
+        out += "\x1b[J";
+    }
     return out;
 }
 
 void Painter::move_to(std::string& out, int row, int col) {
     if (row == row_ && col == col_) return;
     if (bridge(out, row, col)) return;
-    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+    out += "\x1b[" + std::to_string(top_ + row - 1) + ";" + std::to_string(left_ + col - 1) + "H";
     row_ = row;
     col_ = col;
 }
 
+// Starts a paint from nothing: the terminal cleared (or, on the first paint, what lies around
+// the view erased) and every cell to be sent.
+void Painter::start_over(std::string& out, const View& wanted) {
+    bool clear = clear_ || (valid_once_ && !shown_.same_place(wanted));
+    out += clear ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m" + erase_around(wanted) + "\x1b[H";
+    colours_ = -1;
+    shown_ = View(wanted.scale);
+    shown_.top = top_ = wanted.top;
+    shown_.left = left_ = wanted.left;
+    // The cursor is at the terminal's first cell, which is the view's only when it starts there.
+    row_ = col_ = top_ == 1 && left_ == 1 ? 1 : 0;
+    // Nothing the view can hold, so every cell is sent.
+    for (ViewCell& c : shown_.cells) c = {U'\0', 255, 255};
+    note_.clear();
+    note_row_ = 0;
+    valid_ = valid_once_ = true;
+    clear_ = false;
+}
+
 std::string Painter::paint(const View& wanted) {
     std::string out;
-    if (!valid_) {
-        out += clear_ ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[0m" + erase_beyond_view() + "\x1b[H";
-        colours_ = -1;
-        row_ = col_ = 1;
-        // Nothing the view can hold, so every cell is sent.
-        for (ViewCell& c : shown_.cells) c = {U'\0', 255, 255};
-        valid_ = true;
-    }
-    for (int row = 1; row <= view_rows; ++row) {
-        for (int col = 1; col <= view_columns; ++col) {
+    if (!valid_ || !shown_.same_place(wanted)) start_over(out, wanted);
+    for (int row = 1; row <= wanted.rows(); ++row) {
+        for (int col = 1; col <= wanted.columns(); ++col) {
             const ViewCell& want = wanted.at(row, col);
             ViewCell& have = shown_.at(row, col);
             if (want == have) continue;
@@ -100,11 +129,29 @@ std::string Painter::paint(const View& wanted) {
             append_utf8(out, want.ch);
             have = want;
             // After the last column the cursor waits to wrap; place it anew before the next cell.
-            col_ = col == view_columns ? 0 : col + 1;
+            col_ = col == wanted.columns() ? 0 : col + 1;
         }
     }
+    paint_note(out, wanted);
     paint_cursor(out, wanted);
     return out;
+}
+
+// The line outside the view, in the terminal's own colours: written when it changed, the old
+// one erased.
+void Painter::paint_note(std::string& out, const View& wanted) {
+    if (wanted.note == note_ && wanted.note_row == note_row_) return;
+    auto erase_line = [&](int row) { out += "\x1b[" + std::to_string(row) + ";1H\x1b[0m\x1b[2K"; };
+    if (note_row_ > 0 && note_row_ != wanted.note_row) erase_line(note_row_);
+    if (wanted.note_row > 0) {
+        erase_line(wanted.note_row);
+        out += "\x1b[" + std::to_string(wanted.note_row) + ";" + std::to_string(wanted.left) + "H" +
+               wanted.note;
+    }
+    note_ = wanted.note;
+    note_row_ = wanted.note_row;
+    colours_ = -1;
+    row_ = col_ = 0;
 }
 
 void Painter::paint_cursor(std::string& out, const View& wanted) {

@@ -42,6 +42,8 @@ constexpr int key_wait_ms = 15;
 constexpr std::int64_t query_wait_ms = 500;
 constexpr std::int64_t outer_answer_ms = 100;
 constexpr std::string_view enter_sequence = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view image_hint =
+    "A terminal with kitty or sixel graphics shows this chart as a picture.";
 
 std::string environment(const char* name) {
     const char* v = std::getenv(name);
@@ -87,13 +89,17 @@ class TerminalBackend final : public Backend {
     ImageProtocol images_ = ImageProtocol::none;
     bool image_shown_ = false;
     bool cleared_for_image_ = false;  // false after a resize: the terminal may show anything
+    std::string title_;               // the host's title
+    bool title_hint_ = false;         // the image hint follows it
 
     void set_size();
     void send(std::string_view bytes);
     void read_input(int wait_ms);
     std::vector<std::string> read_one_key();
     ImageProtocol image_protocol();
-    std::string image_of(const Screen& screen);
+    std::string image_of(const Screen& screen, Placement at);
+    void hint_in_title(bool wanted);
+    void send_title();
     std::string leave_image();
     void ask_for_room();
 };
@@ -129,14 +135,36 @@ void TerminalBackend::present(const Screen& screen) {
         return;
     }
     asking_for_room_ = false;
-    bool picture = is_graphics(screen.mode()) && !holds_only_text(screen);
+    bool picture = is_picture(screen);
     if (picture && image_protocol() != ImageProtocol::none) {
-        send(image_of(screen));
+        hint_in_title(false);
+        send(image_of(screen, placement_in(size_.columns, size_.rows, true)));
         return;
     }
+    View view = view_of(screen, kind_.utf8, size_.columns, size_.rows);
+    // Without images a chart is braille; the line beside it says what would show it better.
+    if (picture) {
+        view.note_row = note_row_for(view, size_.rows);
+        if (view.note_row > 0) view.note = image_hint;
+    }
+    hint_in_title(picture && view.note_row == 0);
     std::string out = leave_image();
-    out += painter_.paint(view_of(screen, kind_.utf8));
+    out += painter_.paint(view);
     send(out);
+}
+
+// The hint goes into the title when there is no row for it beside the view: after the host's
+// title, which stays as it was otherwise.
+void TerminalBackend::hint_in_title(bool wanted) {
+    if (wanted == title_hint_) return;
+    title_hint_ = wanted;
+    send_title();
+}
+
+void TerminalBackend::send_title() {
+    std::string text = title_;
+    if (title_hint_) text += (text.empty() ? "" : " - ") + std::string(image_hint);
+    send("\x1b]2;" + text + "\x1b\\");
 }
 
 void TerminalBackend::ask_for_room() {
@@ -164,22 +192,26 @@ std::string TerminalBackend::leave_image() {
     return images_ == ImageProtocol::kitty ? kitty_delete(kind_.tmux) : "";
 }
 
-std::string TerminalBackend::image_of(const Screen& screen) {
+// The picture from the same pixels as a headless run's PNG, over the view's place at its scale
+// (the terminal scales a kitty image to its cells; sixel images are scaled here to the cells'
+// pixels).
+std::string TerminalBackend::image_of(const Screen& screen, Placement at) {
     std::string out;
     if (!image_shown_ || !cleared_for_image_) out += "\x1b[0m\x1b[?25l\x1b[2J";
     cleared_for_image_ = true;
-    out += "\x1b[H";
+    out += "\x1b[" + std::to_string(at.top) + ";" + std::to_string(at.left) + "H";
+    int columns = view_columns * at.scale, rows = view_rows * at.scale;
     if (images_ == ImageProtocol::kitty) {
-        out += kitty_image(png_.encode(screen), kind_.tmux);
+        out += kitty_image(png_.encode(screen), kind_.tmux, columns, rows);
         tty::set_leave_extra(kitty_delete(kind_.tmux) + std::string(cursor_reset(cursor_style_)));
     } else {
         int cell_w = size_.columns > 0 ? size_.width_px / size_.columns : 0;
         int cell_h = size_.rows > 0 ? size_.height_px / size_.rows : 0;
-        auto [w, h] = sixel_size(screen.info(), cell_w, cell_h);
+        auto [w, h] = sixel_size(screen.info(), cell_w, cell_h, at.scale);
         // The cursor goes below a sixel image; on the last row that would scroll the screen.
-        if (size_.rows <= view_rows) {
-            w = w * (view_rows - 1) / view_rows;
-            h = h * (view_rows - 1) / view_rows;
+        if (at.top + rows > size_.rows && size_.rows > 0) {
+            w = w * (rows - 1) / rows;
+            h = h * (rows - 1) / rows;
         }
         std::string image = sixel(scale(indexed_image(screen), w, h));
         out += kind_.tmux ? tmux_wrap(image) : image;
@@ -258,7 +290,8 @@ std::string TerminalBackend::poll_key() {
 // OSC 2 sets the window title (in tmux the pane title); the text is one line without
 // control characters, so it cannot end the sequence early.
 void TerminalBackend::set_title(std::string_view text) {
-    send("\x1b]2;" + std::string(text) + "\x1b\\");
+    title_ = text;
+    send_title();
 }
 
 // Before the process is replaced or a command runs: the settings go back, the screen stays

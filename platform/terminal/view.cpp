@@ -71,27 +71,91 @@ char32_t glyph(std::uint8_t ch, bool utf8) {
     return cp437_to_unicode(ch);
 }
 
-BrailleCell braille_cell(const std::vector<std::uint8_t>& pixels, int width, int height, int x0,
-                         int y0, int w, int h) {
-    std::array<int, 256> counts{};
-    BrailleCell cell;
-    for (int dot_col = 0; dot_col < 2; ++dot_col) {
-        for (int dot_row = 0; dot_row < 4; ++dot_row) {
-            for (int y = y0 + dot_row * h / 4; y < y0 + (dot_row + 1) * h / 4 && y < height; ++y) {
-                for (int x = x0 + dot_col * w / 2; x < x0 + (dot_col + 1) * w / 2 && x < width;
-                     ++x) {
-                    std::uint8_t v = pixels[pixel_index(width, x, y)];
-                    if (v == 0) continue;
-                    cell.dots |= braille_bits[dot_col][dot_row];
-                    ++counts[v];
+namespace {
+
+// Marks the pixels of `on` that lie on straight lines at least `long_line` long: along `count`
+// lines of `length` pixels each, pixel i of line n at index n * across + i * along.
+void mark_long_lines(const std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& marks,
+                     int count, int length, int across, int along) {
+    for (int n = 0; n < count; ++n) {
+        auto index = [&](int i) { return static_cast<std::size_t>(n * across + i * along); };
+        int i = 0;
+        while (i < length) {
+            if (pixels[index(i)] == 0) {
+                ++i;
+                continue;
+            }
+            int first = i, last = i;
+            for (int j = i + 1; j < length && j <= last + 2; ++j)
+                if (pixels[index(j)] != 0) last = j;
+            if (last - first + 1 >= long_line)
+                for (int j = first; j <= last; ++j)
+                    if (pixels[index(j)] != 0) marks[index(j)] = 1;
+            i = last + 1;
+        }
+    }
+}
+
+// The pixels [first, end) that dot `d` of `dots` stands for among `pixels`: at least one.
+std::pair<int, int> pixel_span(int d, int dots, int pixels) {
+    int first = d * pixels / dots;
+    return {first, std::max(first + 1, (d + 1) * pixels / dots)};
+}
+
+// Keeps every second dot of each run of neighbouring grid dots: runs along `count` lines of
+// `length` dots, dot i of line n at n * across + i * along.
+void thin_runs(std::vector<std::uint8_t>& grid, int count, int length, int across, int along) {
+    for (int n = 0; n < count; ++n) {
+        int run = 0;
+        for (int i = 0; i < length; ++i) {
+            auto& dot = grid[static_cast<std::size_t>(n * across + i * along)];
+            run = dot != 0 ? run + 1 : 0;
+            if (run % 2 == 0) dot = 0;
+        }
+    }
+}
+
+}  // namespace
+
+Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
+                  int dot_height) {
+    std::vector<std::uint8_t> horizontal(pixels.size()), vertical(pixels.size());
+    mark_long_lines(pixels, horizontal, height, width, width, 1);
+    mark_long_lines(pixels, vertical, width, height, 1, width);
+    auto dot_count = static_cast<std::size_t>(dot_width * dot_height);
+    Dots dots{dot_width, dot_height, std::vector<std::uint8_t>(dot_count)};
+    std::vector<std::uint8_t> across_rows(dot_count), across_columns(dot_count);
+    for (int dy = 0; dy < dot_height; ++dy) {
+        auto [y0, y1] = pixel_span(dy, dot_height, height);
+        for (int dx = 0; dx < dot_width; ++dx) {
+            auto [x0, x1] = pixel_span(dx, dot_width, width);
+            auto d = static_cast<std::size_t>(dy * dot_width + dx);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    std::size_t p = pixel_index(width, x, y);
+                    if (pixels[p] == 0) continue;
+                    if (horizontal[p] != 0) across_rows[d] = 1;
+                    if (vertical[p] != 0) across_columns[d] = 1;
+                    if (horizontal[p] == 0 && vertical[p] == 0) dots.on[d] = 1;
                 }
             }
         }
     }
-    for (int v = 1; v < 256; ++v) {
-        if (counts[v] > 0 && (cell.colour < 0 || counts[v] > counts[cell.colour])) cell.colour = v;
-    }
-    return cell;
+    thin_runs(across_rows, dot_width, dot_height, 1, dot_width);
+    thin_runs(across_columns, dot_height, dot_width, dot_width, 1);
+    for (std::size_t d = 0; d < dot_count; ++d)
+        dots.on[d] = static_cast<std::uint8_t>(dots.on[d] | across_rows[d] | across_columns[d]);
+    return dots;
+}
+
+int cell_dots(const Dots& dots, int x0, int y0) {
+    int bits = 0;
+    for (int dot_col = 0; dot_col < 2; ++dot_col)
+        for (int dot_row = 0; dot_row < 4; ++dot_row)
+            if (x0 + dot_col < dots.width && y0 + dot_row < dots.height &&
+                dots.at(x0 + dot_col, y0 + dot_row))
+                bits |= braille_bits[dot_col][dot_row];
+    return bits;
 }
 
 char32_t braille_glyph(int dots, bool utf8) {
@@ -149,32 +213,104 @@ View text_view(const Screen& screen, bool utf8) {
     return view;
 }
 
-View hybrid_view(const Screen& screen, bool utf8) {
-    View view = text_view(screen, utf8);
+Placement placement_in(int columns, int rows, bool enlarge) {
+    if (columns <= 0 || rows <= 0) return {};
+    int scale = enlarge ? std::max(1, std::min(columns / view_columns, rows / view_rows)) : 1;
+    return {scale, std::max(1, (rows - view_rows * scale) / 2 + 1),
+            std::max(1, (columns - view_columns * scale) / 2 + 1)};
+}
+
+int note_row_for(const View& view, int rows) {
+    if (view.top + view.rows() <= rows) return view.top + view.rows();
+    return view.top > 1 ? view.top - 1 : 0;
+}
+
+namespace {
+
+// The most frequent non-zero pixel value of pixels [x0, x1) x [y0, y1), -1 when all are 0.
+int main_colour(const std::vector<std::uint8_t>& pixels, int width, int x0, int x1, int y0,
+                int y1) {
+    std::array<int, 256> counts{};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++counts[pixels[pixel_index(width, x, y)]];
+    int best = -1;
+    for (int v = 1; v < 256; ++v)
+        if (counts[v] > 0 && (best < 0 || counts[v] > counts[best])) best = v;
+    return best;
+}
+
+// The braille cells of the picture, each in its main colour; cells of characters drawn as text
+// stay blank (their text is placed by `place_text`).
+void draw_braille(const Screen& screen, bool utf8, View& view, std::uint8_t bg) {
     const ModeInfo& mi = screen.info();
+    const auto& pixels = screen.framebuffer();
     int per = columns_per_cell(screen);
-    std::uint8_t bg = view.at(1, 1).bg;
-    int cell_w = mi.width_px / view_columns;
-    for (int row = 1; row <= view_rows; ++row) {
-        for (int col = 1; col <= view_columns; ++col) {
-            if (shows_text(screen, row, (col - 1) / per + 1)) continue;
-            BrailleCell b =
-                braille_cell(screen.framebuffer(), mi.width_px, mi.height_px, (col - 1) * cell_w,
-                             (row - 1) * mi.cell_h, cell_w, mi.cell_h);
+    Dots dots =
+        picture_dots(pixels, mi.width_px, mi.height_px, 2 * view.columns(), 4 * view.rows());
+    for (int row = 1; row <= view.rows(); ++row) {
+        int pc_row = (row - 1) / view.scale + 1;
+        auto [y0, y1] = pixel_span(row - 1, view.rows(), mi.height_px);
+        for (int col = 1; col <= view.columns(); ++col) {
             ViewCell& cell = view.at(row, col);
-            cell.ch = braille_glyph(b.dots, utf8);
-            cell.bg = bg;
-            if (b.colour > 0)
+            cell = {U' ', 7, bg};
+            int base_col = (col - 1) / view.scale + 1;
+            if (shows_text(screen, pc_row, (base_col - 1) / per + 1)) continue;
+            cell.ch = braille_glyph(cell_dots(dots, 2 * (col - 1), 4 * (row - 1)), utf8);
+            auto [x0, x1] = pixel_span(col - 1, view.columns(), mi.width_px);
+            int colour = main_colour(pixels, mi.width_px, x0, x1, y0, y1);
+            if (colour > 0)
                 cell.fg = static_cast<std::uint8_t>(
-                    pc_colour_of_pixel(screen, static_cast<std::uint8_t>(b.colour)));
+                    pc_colour_of_pixel(screen, static_cast<std::uint8_t>(colour)));
         }
     }
+}
+
+// The text of the 80 x 25 `text` view in the enlarged `view`: each run of characters drawn as
+// text on a row (blanks inside it included) from the scaled place of its first character, on
+// the middle row of the scaled text row, so words stay words.
+void place_text(const Screen& screen, const View& text, View& view) {
+    int per = columns_per_cell(screen);
+    int k = view.scale;
+    for (int row = 1; row <= view_rows; ++row) {
+        int at_row = (row - 1) * k + 1 + (k - 1) / 2;
+        int start = 0;  // the run's first column, 0 outside a run
+        for (int col = 1; col <= view_columns; ++col) {
+            int pc_col = (col - 1) / per + 1;
+            if (!screen.text_drawn(row, pc_col)) {
+                start = 0;
+                continue;
+            }
+            if (start == 0 && !shows_text(screen, row, pc_col)) continue;
+            if (start == 0) start = col;
+            const ViewCell& c = text.at(row, col);
+            if (c.ch == U' ' && !shows_text(screen, row, pc_col)) continue;
+            view.at(at_row, (start - 1) * k + 1 + (col - start)) = c;
+        }
+    }
+}
+
+}  // namespace
+
+View hybrid_view(const Screen& screen, bool utf8, int scale) {
+    View text = text_view(screen, utf8);
+    View view(scale);
+    draw_braille(screen, utf8, view, text.at(1, 1).bg);
+    place_text(screen, text, view);
+    view.cursor_visible = text.cursor_visible;
     return view;
 }
 
-View view_of(const Screen& screen, bool utf8) {
-    if (!is_graphics(screen.mode()) || holds_only_text(screen)) return text_view(screen, utf8);
-    return hybrid_view(screen, utf8);
+bool is_picture(const Screen& screen) {
+    return is_graphics(screen.mode()) && !holds_only_text(screen);
+}
+
+View view_of(const Screen& screen, bool utf8, int columns, int rows) {
+    bool picture = is_picture(screen);
+    Placement at = placement_in(columns, rows, picture);
+    View view = picture ? hybrid_view(screen, utf8, at.scale) : text_view(screen, utf8);
+    view.top = at.top;
+    view.left = at.left;
+    return view;
 }
 
 std::vector<std::string> wrapped_at_words(std::string_view text, int width) {

@@ -1,13 +1,17 @@
-// What the terminal should show for a screen of the virtual PC: 80 x 25 terminal cells, each a
-// character and two PC colours, and the cursor.
+// What the terminal should show for a screen of the virtual PC: a block of terminal cells, each
+// a character and two PC colours, centred in the terminal, and the cursor.
 //
-// Text modes show their cells (40-column text as every character followed by a blank, so rows
-// and columns stay where the PC had them). A graphics screen that holds nothing but text is
-// shown as that text; any other graphics screen in the hybrid rendering: cells where text was
-// drawn show the character (unless it is a blank drawn over since), every other cell a braille
-// character whose dots are on where any pixel under them is on (OR, so one-pixel chart lines
-// survive), in the cell's most frequent non-background colour. Without a UTF-8 locale the same
-// pictures use ASCII only.
+// Text modes show their 80 x 25 cells (40-column text as every character followed by a blank,
+// so rows and columns stay where the PC had them). A graphics screen that holds nothing but text
+// is shown as that text; any other graphics screen in the hybrid rendering, enlarged by the
+// largest whole number that fits the terminal (80 x 25 cells times `scale`): every cell a braille
+// character of 2 x 4 dots in the cell's most frequent non-background colour, and the text drawn
+// on the screen (unless a blank drawn over since) as text, each run of characters on a row kept
+// together from its scaled first cell. Without a UTF-8 locale the same pictures use ASCII only.
+//
+// The picture's pixels become dots by the rule of `picture_dots`: thin lines and markers keep
+// every dot, while grid lines that fall on neighbouring dots are thinned so that a dense grid
+// does not turn into solid cells.
 #pragma once
 
 #include <cstdint>
@@ -35,30 +39,69 @@ struct ViewCell {
 enum class CursorShape { block = 1, underline = 3 };
 
 struct View {
-    std::vector<ViewCell> cells = std::vector<ViewCell>(view_columns * view_rows);
-    bool cursor_visible = false;
-    int cursor_row = 1, cursor_col = 1;  // terminal cell, from 1
-    CursorShape cursor_shape = CursorShape::underline;
+    View() = default;
+    explicit View(int times) : scale(times), cells(cell_count(times)) {}
 
-    ViewCell& at(int row, int col) { return cells[(row - 1) * view_columns + (col - 1)]; }
-    const ViewCell& at(int row, int col) const {
-        return cells[(row - 1) * view_columns + (col - 1)];
+    int scale = 1;          // the cells are 80 x 25 times this
+    int top = 1, left = 1;  // the terminal row and column of the first cell
+    std::vector<ViewCell> cells = std::vector<ViewCell>(cell_count(1));
+    bool cursor_visible = false;
+    int cursor_row = 1, cursor_col = 1;  // cell of the view, from 1
+    CursorShape cursor_shape = CursorShape::underline;
+    // One line of ASCII outside the cells, at terminal row `note_row` from column `left` (none
+    // when empty).
+    std::string note;
+    int note_row = 0;
+
+    int columns() const { return view_columns * scale; }
+    int rows() const { return view_rows * scale; }
+    ViewCell& at(int row, int col) { return cells[(row - 1) * columns() + (col - 1)]; }
+    const ViewCell& at(int row, int col) const { return cells[(row - 1) * columns() + (col - 1)]; }
+    bool same_place(const View& other) const {
+        return scale == other.scale && top == other.top && left == other.left;
+    }
+
+  private:
+    static std::size_t cell_count(int times) {
+        return static_cast<std::size_t>(view_columns * view_rows * times * times);
     }
 };
+
+// Where a view goes in a terminal of `columns` x `rows` cells (0 when unknown): `scale` the
+// largest whole number with 80 x 25 times it inside the terminal when `enlarge`, else 1; the
+// block centred (odd spare rows and columns leave one more below and to the right).
+struct Placement {
+    int scale = 1;
+    int top = 1, left = 1;
+};
+Placement placement_in(int columns, int rows, bool enlarge);
+// The terminal row for a note beside `view` in a terminal of `rows` rows: the row below the
+// view, else the row above it; 0 when the view takes every row.
+int note_row_for(const View& view, int rows);
 
 // The character a code page 437 byte shows as: its Unicode form, or with `utf8` false an ASCII
 // stand-in (+ - | for frames, # for blocks and shades, ? for the rest).
 char32_t glyph(std::uint8_t cp437, bool utf8);
 char32_t ascii_stand_in(std::uint8_t cp437);
 
-// One braille cell for the pixels x0 <= x < x0 + w, y0 <= y < y0 + h of a framebuffer of
-// `width` x `height` pixels (parts outside it count as off). Pixel value 0 is the background.
-struct BrailleCell {
-    int dots = 0;     // braille dot bits, as in U+2800 + dots
-    int colour = -1;  // most frequent non-zero pixel value, -1 when every pixel is 0
+// A picture of `width` x `height` pixels (one byte each, 0 the background) reduced to
+// `dot_width` x `dot_height` braille dots (1 on, 0 off). Each dot stands for the pixels that fall
+// on it. Pixels on straight lines at least `long_line` pixels long, horizontal or vertical (gaps
+// of one pixel allowed, so dotted grid lines count), are grid; all others are figure (markers,
+// fitted and sloping lines, curves). A dot is on when a figure pixel falls on it; grid dots are
+// thinned across their lines: of grid dots next to each other across the lines' direction (a
+// column of dots for horizontal lines, a row for vertical ones), every second one stays off, so
+// lines closer than a dot stay apart as stripes instead of filling the cell.
+inline constexpr int long_line = 16;
+struct Dots {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> on;
+    bool at(int x, int y) const { return on[static_cast<std::size_t>(y * width + x)] != 0; }
 };
-BrailleCell braille_cell(const std::vector<std::uint8_t>& pixels, int width, int height, int x0,
-                         int y0, int w, int h);
+Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
+                  int dot_height);
+// The braille dot bits (as in U+2800 + bits) of the cell whose top-left dot is (x0, y0).
+int cell_dots(const Dots& dots, int x0, int y0);
 // The character for a braille cell: the braille pattern, or in ASCII '*' when any dot is on.
 char32_t braille_glyph(int dots, bool utf8);
 
@@ -70,9 +113,12 @@ bool holds_only_text(const Screen& screen);
 int pc_colour_of_pixel(const Screen& screen, std::uint8_t value);
 
 View text_view(const Screen& screen, bool utf8);
-View hybrid_view(const Screen& screen, bool utf8);
-// The view for any screen: text, text-only graphics as text, other graphics as hybrid.
-View view_of(const Screen& screen, bool utf8);
+View hybrid_view(const Screen& screen, bool utf8, int scale = 1);
+// The view for any screen placed in a terminal of `columns` x `rows` cells (0 unknown: at the
+// top-left, not enlarged): text, text-only graphics as text, other graphics as hybrid, enlarged.
+View view_of(const Screen& screen, bool utf8, int columns = 0, int rows = 0);
+// True when the screen is shown as a picture (hybrid or image) rather than as text.
+bool is_picture(const Screen& screen);
 
 // `text` (ASCII) in lines of at most `width` characters, broken at blanks; a word longer than
 // a line is broken where the line ends.

@@ -313,7 +313,7 @@ TEST_F(TerminalOnPty, KeysTypedDuringAHandOverLeaveNoTrace) {
     EXPECT_EQ(screen.outside_the_view(), "");
     auto text = [&](int row, int col, int length) {
         std::string t;
-        for (int c = col; c < col + length; ++c) t += static_cast<char>(screen.at(row, c));
+        for (int c = col; c < col + length; ++c) t += static_cast<char>(screen.pc_at(row, c));
         return t;
     };
     EXPECT_EQ(text(1, 1, 8), "KEY ECHO");

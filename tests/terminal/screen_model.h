@@ -21,22 +21,29 @@ class ScreenModel {
     };
 
     ScreenModel(int columns, int rows)
-        : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+        : columns_(columns),
+          rows_(rows),
+          cells_(static_cast<std::size_t>(columns * rows)),
+          top_((rows - 25) / 2 + 1),
+          left_((columns - 80) / 2 + 1) {}
 
     void feed(std::string_view bytes) {
         for (char c : bytes) step(static_cast<unsigned char>(c));
     }
-    // The non-blank cells outside the top-left 80 x 25, as "row,col=char" items.
+    // The non-blank cells outside the PC's 80 x 25 text cells (centred), as "row,col=char" items.
     std::string outside_the_view() const {
         std::string out;
         for (int r = 1; r <= rows_; ++r)
             for (int c = 1; c <= columns_; ++c)
-                if ((r > 25 || c > 80) && at(r, c) != U' ')
+                if ((r < top_ || r >= top_ + 25 || c < left_ || c >= left_ + 80) &&
+                    at(r, c) != U' ')
                     out += std::to_string(r) + "," + std::to_string(c) + "=" +
                            static_cast<char>(at(r, c) < 0x80 ? at(r, c) : '@') + " ";
         return out;
     }
     char32_t at(int row, int col) const { return cells_[index(row, col)].ch; }
+    // The character at the PC's text row and column.
+    char32_t pc_at(int row, int col) const { return at(top_ + row - 1, left_ + col - 1); }
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
@@ -45,6 +52,7 @@ class ScreenModel {
     enum class State { ground, escape, csi, string, string_escape };
     int columns_, rows_;
     std::vector<Cell> cells_;
+    int top_, left_;  // where the PC's text cells start
     int row_ = 1, col_ = 1;
     int fg_ = -1, bg_ = -1;
     bool wrap_pending_ = false;
@@ -114,8 +122,10 @@ class ScreenModel {
         } else if (final == 'J') {
             if (p[0] == 2) erase(1, 1, rows_, columns_);
             if (p[0] == 0) erase(row_, col_, rows_, columns_);
-        } else if (final == 'K' && p[0] == 0) {
-            erase(row_, col_, row_, columns_);
+        } else if (final == 'K') {
+            if (p[0] == 0) erase(row_, col_, row_, columns_);
+            if (p[0] == 1) erase(row_, 1, row_, col_);
+            if (p[0] == 2) erase(row_, 1, row_, columns_);
         } else if (final == 'm') {
             colours();
         }

@@ -111,11 +111,44 @@ class Tmux {
         tmux(args);
     }
     void literal(const std::string& text) { tmux({"send-keys", "-l", text}); }
-    Rows capture() {
+    // The whole pane, and the pane's size in cells.
+    Rows capture_pane() {
         Rows rows;
-        std::istringstream in(tmux({"capture-pane", "-p"}));
+        std::istringstream in(tmux({"capture-pane", "-p", ";", "display", "-p",
+                                    "#{pane_width} #{pane_height} #{alternate_on}"}));
         for (std::string line; std::getline(in, line);) rows.push_back(from_utf8(line));
+        std::istringstream size(rows.empty() ? ""
+                                             : std::string(rows.back().begin(), rows.back().end()));
+        if (!rows.empty()) rows.pop_back();
+        size >> columns_ >> rows_ >> alternate_;
         return rows;
+    }
+    // The pane from where the PC's 80 x 25 text cells start (centred in a larger pane), so that
+    // rows and columns are the PC's; the whole pane when the shell has it.
+    Rows capture() {
+        Rows pane = capture_pane();
+        auto [top, left] = text_origin();
+        Rows rows;
+        for (std::size_t r = static_cast<std::size_t>(top - 1); r < pane.size(); ++r)
+            rows.push_back(pane[r].size() >= static_cast<std::size_t>(left - 1)
+                               ? pane[r].substr(static_cast<std::size_t>(left - 1))
+                               : U"");
+        return rows;
+    }
+    // The terminal row and column of the PC's first text cell.
+    std::pair<int, int> text_origin() const {
+        if (columns_ < 80 || rows_ < 25 || alternate_ == 0) return {1, 1};
+        return {(rows_ - 25) / 2 + 1, (columns_ - 80) / 2 + 1};
+    }
+    // The cursor as the PC's row and column from 0 (tmux's cursor_y, cursor_x), and whether it
+    // is shown.
+    std::string pc_cursor() {
+        std::istringstream in(query("#{cursor_y} #{cursor_x} #{cursor_flag}"));
+        int y = 0, x = 0, flag = 0;
+        in >> y >> x >> flag;
+        auto [top, left] = text_origin();
+        return std::to_string(y - top + 1) + "," + std::to_string(x - left + 1) + "," +
+               std::to_string(flag);
     }
     std::string query(const std::string& format) {
         std::string s = tmux({"display", "-p", format});
@@ -125,10 +158,10 @@ class Tmux {
     // Polls the pane until `ok` holds; false after the timeout, which is generous because a
     // busy machine may take seconds to start tmux and the program.
     bool wait_for(const std::function<bool(const Rows&)>& ok,
-                  std::chrono::milliseconds limit = 15000ms) {
+                  std::chrono::milliseconds limit = 15000ms, bool whole_pane = false) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            last_ = capture();
+            last_ = whole_pane ? capture_pane() : capture();
             if (ok(last_)) return true;
             std::this_thread::sleep_for(20ms);
         }
@@ -147,6 +180,7 @@ class Tmux {
     std::string socket_dir_;
     std::string socket_;
     Rows last_;
+    int columns_ = 0, rows_ = 0, alternate_ = 1;
 };
 
 // The text at terminal row `row`, column `col` (both from 1), or "" outside the pane.
@@ -197,12 +231,12 @@ TEST_F(TerminalInTmux, FrameScreenTextsAtTheirRowsAndColumns) {
     EXPECT_EQ(text_at(rows, 2, 31, 19), U"TERMINAL FRAME TEST");
     EXPECT_EQ(text_at(rows, 10, 20, 18), U"Name: ████████████");
     EXPECT_EQ(text_at(rows, 25, 1, 50), U"F2 = Exit   F5 = Chart   F6 = Text graphics   → ■");
-    EXPECT_EQ(t.query("#{cursor_y},#{cursor_x},#{cursor_flag}"), "9,25,1");
+    EXPECT_EQ(t.pc_cursor(), "9,25,1");
 
     t.literal("Ab");
     ASSERT_TRUE(t.wait_for([](const Rows& x) { return text_at(x, 10, 26, 3) == U"Ab█"; }))
         << t.last_screen();
-    EXPECT_EQ(t.query("#{cursor_y},#{cursor_x}"), "9,27");
+    EXPECT_EQ(t.pc_cursor(), "9,27,1");
 }
 
 // The PC's colours as tmux understood them (capture-pane -e shows its own SGR for each cell).
@@ -223,7 +257,9 @@ TEST_F(TerminalInTmux, PcColoursOnSixteenAndOnIndexedColours) {
         t.start(program_command("terminal_frame", std::string("TERM=") + c.term), dir_);
         ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TERMINAL FRAME TEST"); }))
             << t.last_screen();
-        std::istringstream in(t.tmux({"capture-pane", "-p", "-e", "-S", "9", "-E", "9"}));
+        t.capture();
+        const std::string line = std::to_string(t.text_origin().first + 8);
+        std::istringstream in(t.tmux({"capture-pane", "-p", "-e", "-S", line, "-E", line}));
         std::string row;
         std::getline(in, row);
         std::string name =
@@ -515,19 +551,29 @@ std::vector<std::vector<std::string>> keys_until_dump(const std::string& script,
     return calls;
 }
 
-// Where the pane differs from the checkpoint: "" when it shows it, else the first difference.
-// The pane is larger than the PC's screen: beyond its 80 x 25 cells it must be blank (nothing
-// left over from an earlier screen or program). capture-pane leaves out the blanks at the end of
-// a row.
-std::string difference(const Rows& pane, const Checkpoint& want) {
-    for (std::size_t row = 1; row <= std::max<std::size_t>(25, pane.size()); ++row) {
+const std::u32string image_hint =
+    U"A terminal with kitty or sixel graphics shows this chart as a picture.";
+
+// Where the pane differs from the checkpoint shown at `origin` (the terminal row and column of
+// its first cell): "" when it shows it, else the first difference. The pane is larger than the
+// PC's screen: around its 80 x 25 cells it must be blank (nothing left over from an earlier
+// screen or program), but for the image hint on the row below a graphics screen. capture-pane
+// leaves out the blanks at the end of a row.
+std::string difference(const Rows& pane, const Checkpoint& want, std::pair<int, int> origin) {
+    const auto [top, left] = origin;
+    const auto size = [](int n) { return static_cast<std::size_t>(n); };
+    for (std::size_t row = 1; row <= std::max(size(top + 24), pane.size()); ++row) {
         std::u32string have = row <= pane.size() ? pane[row - 1] : U"";
-        for (std::size_t col = 1; col <= std::max<std::size_t>(80, have.size()); ++col) {
+        if (want.graphics && row == size(top + 25) && have.find(image_hint) != std::u32string::npos)
+            continue;
+        for (std::size_t col = 1; col <= std::max(size(left + 79), have.size()); ++col) {
             char32_t got = col <= have.size() ? have[col - 1] : U' ';
             char32_t expected = U' ';
-            if (row <= 25 && col <= 80 && row <= want.rows.size()) {
-                const std::u32string& w = want.rows[row - 1];
-                expected = col <= w.size() ? w[col - 1] : U' ';
+            const std::size_t pc_row = row - size(top) + 1, pc_col = col - size(left) + 1;
+            if (row >= size(top) && col >= size(left) && pc_row <= 25 && pc_col <= 80 &&
+                pc_row <= want.rows.size()) {
+                const std::u32string& w = want.rows[pc_row - 1];
+                expected = pc_col <= w.size() ? w[pc_col - 1] : U' ';
                 // On a graphics screen braille may fill what is not text, but nothing else.
                 if (want.graphics && expected == U' ' && got >= 0x2800 && got <= 0x28FF) continue;
             }
@@ -580,11 +626,13 @@ TEST_F(TerminalInTmux, SuiteWalkShowsTheHeadlessScreens) {
         std::size_t at = 0;
         for (std::size_t stop = 0; stop < stops.size(); ++stop) {
             for (const auto& call : keys_until_dump(script, at)) t.keys(call);
+            auto differs = [&](const Rows& x) {
+                return difference(x, stops[stop], t.text_origin());
+            };
             bool same =
-                t.wait_for([&](const Rows& x) { return difference(x, stops[stop]).empty(); });
-            Rows now = t.capture();
-            ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << difference(now, stops[stop])
-                              << "\nthe pane:\n"
+                t.wait_for([&](const Rows& x) { return differs(x).empty(); }, 15000ms, true);
+            Rows now = t.capture_pane();
+            ASSERT_TRUE(same) << "stop " << stop + 1 << ": " << differs(now) << "\nthe pane:\n"
                               << text_of(now) << "headless:\n"
                               << text_of(stops[stop].rows);
         }

@@ -287,58 +287,103 @@ std::vector<std::uint8_t> pixels_of(const std::vector<std::string>& picture) {
     return pixels;
 }
 
-TEST(Braille, OnePixelLinesSurviveTheReduction) {
+TEST(Braille, OnePixelFiguresKeepTheirDots) {
     struct Case {
         std::vector<std::string> picture;  // one 8 x 8 cell
         int dots;
-        int colour;
     };
     const std::vector<Case> cases = {
         {{"........", "11111111", "........", "........", "........", "........", "........",
           "........"},
-         0x01 | 0x08,
-         1},
+         0x01 | 0x08},
         {{"........", "........", "........", "........", "........", "22222222", "........",
           "........"},
-         0x04 | 0x20,
-         2},
+         0x04 | 0x20},
         {{".....1..", ".....1..", ".....1..", ".....1..", ".....1..", ".....1..", ".....1..",
           ".....1.."},
-         0x08 | 0x10 | 0x20 | 0x80,
-         1},
+         0x08 | 0x10 | 0x20 | 0x80},
         {{"........", "........", "........", "........", "........", "........", "........",
           ".......3"},
-         0x80,
-         3},
+         0x80},
         {{"2.......", "........", "........", "........", "........", "........", "........",
           "......33"},
-         0x01 | 0x80,
-         3},
+         0x01 | 0x80},
+        {{"1.......", ".1......", "..1.....", "...1....", "....1...", ".....1..", "......1.",
+          ".......1"},
+         0x01 | 0x02 | 0x20 | 0x80},
         {{"........", "........", "........", "........", "........", "........", "........",
           "........"},
-         0,
-         -1},
+         0},
     };
-    for (const Case& c : cases) {
-        BrailleCell b = braille_cell(pixels_of(c.picture), 8, 8, 0, 0, 8, 8);
-        EXPECT_EQ(b.dots, c.dots) << testing::PrintToString(c.picture);
-        EXPECT_EQ(b.colour, c.colour) << testing::PrintToString(c.picture);
-    }
-}
-
-TEST(Braille, CellsOfOtherSizesAndOffsets) {
-    // A 9 x 14 Hercules cell: dot columns 0-3 and 4-8, dot rows 0-2, 3-6, 7-9, 10-13.
-    std::vector<std::uint8_t> fb(18 * 14, 0);
-    fb[13 * 18 + 9 + 8] = 1;  // the last pixel of the second cell
-    fb[3 * 18 + 9 + 4] = 1;   // its dot column 1, dot row 1
-    EXPECT_EQ(braille_cell(fb, 18, 14, 0, 0, 9, 14).dots, 0);
-    EXPECT_EQ(braille_cell(fb, 18, 14, 9, 0, 9, 14).dots, 0x80 | 0x10);
-    // A cell reaching below the framebuffer (as row 25 of 348 lines does) reads only what is
-    // there: rows 7-9 and 10-13 hold dot rows 0 and 1, rows 14-20 are off.
-    EXPECT_EQ(braille_cell(fb, 18, 14, 9, 7, 9, 14).dots, 0x10);
+    for (const Case& c : cases)
+        EXPECT_EQ(cell_dots(picture_dots(pixels_of(c.picture), 8, 8, 2, 4), 0, 0), c.dots)
+            << testing::PrintToString(c.picture);
     EXPECT_EQ(braille_glyph(0x80 | 0x10, true), U'\u2890');
     EXPECT_EQ(braille_glyph(0x80, false), U'*');
     EXPECT_EQ(braille_glyph(0, true), U' ');
+}
+
+// A picture of `width` x `height` with dotted horizontal grid lines on the rows listed, solid
+// vertical ones on the columns listed, and single pixels at `points`.
+std::vector<std::uint8_t> grid_picture(int width, int height, const std::vector<int>& rows,
+                                       const std::vector<int>& columns,
+                                       const std::vector<std::pair<int, int>>& points = {}) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+    auto set = [&](int x, int y) { pixels[static_cast<std::size_t>(y * width + x)] = 1; };
+    for (int y : rows)
+        for (int x = 0; x < width; x += 2) set(x, y);
+    for (int x : columns)
+        for (int y = 0; y < height; ++y) set(x, y);
+    for (auto [x, y] : points) set(x, y);
+    return pixels;
+}
+
+// Rows of dots as text: '#' on, '.' off.
+std::vector<std::string> dot_rows(const Dots& dots) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < dots.height; ++y) {
+        std::string row;
+        for (int x = 0; x < dots.width; ++x) row += dots.at(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(Braille, GridLinesCloserThanADotStayApart) {
+    // Grid lines on every second pixel row, two pixel rows a dot: a plain OR fills every dot;
+    // thinned, every second dot row of them stays off, and a lone line keeps all its dots.
+    Dots dense = picture_dots(grid_picture(32, 16, {0, 2, 4, 6, 8, 10}, {}), 32, 16, 16, 8);
+    EXPECT_EQ(dot_rows(dense), (std::vector<std::string>{
+                                   std::string(16, '#'), std::string(16, '.'), std::string(16, '#'),
+                                   std::string(16, '.'), std::string(16, '#'), std::string(16, '.'),
+                                   std::string(16, '.'), std::string(16, '.')}));
+    Dots lone = picture_dots(grid_picture(32, 16, {9}, {}), 32, 16, 16, 8);
+    EXPECT_EQ(dot_rows(lone)[4], std::string(16, '#'));
+    // Vertical lines two pixels apart, four pixels a dot column: every second of the columns.
+    Dots columns = picture_dots(grid_picture(32, 16, {}, {0, 2, 4, 6, 8, 10, 20}), 32, 16, 8, 16);
+    EXPECT_EQ(dot_rows(columns)[7], "#.#..#..");
+    // Figure pixels inside the dense grid keep their dots where the grid's are off: a marker of
+    // one pixel and a short sloping line (shorter than a grid line).
+    std::vector<std::pair<int, int>> figure = {{5, 3}, {20, 12}, {21, 13}, {22, 14}, {23, 15}};
+    Dots marked =
+        picture_dots(grid_picture(32, 16, {0, 2, 4, 6, 8, 10, 12, 14}, {}, figure), 32, 16, 16, 8);
+    for (auto [x, y] : figure) EXPECT_TRUE(marked.at(x / 2, y / 2)) << x << "," << y;
+    EXPECT_FALSE(marked.at(0, 1));
+}
+
+TEST(Braille, EnlargedPicturesSpreadPixelsOverDots) {
+    // 4 x 2 pixels on 8 x 8 dots: each pixel two dots wide and four high; a lone pixel's dots
+    // stay on, a grid line two dot rows thick is thinned to one.
+    Dots dots = picture_dots(pixels_of({"1...", "...."}), 4, 2, 8, 8);
+    EXPECT_EQ(dot_rows(dots)[0], "##......");
+    EXPECT_EQ(dot_rows(dots)[3], "##......");
+    EXPECT_EQ(dot_rows(dots)[4], "........");
+    std::vector<std::uint8_t> line(32 * 2, 0);
+    for (int x = 0; x < 32; ++x) line[static_cast<std::size_t>(x)] = 1;
+    Dots thick = picture_dots(line, 32, 2, 32, 4);
+    EXPECT_EQ(dot_rows(thick),
+              (std::vector<std::string>{std::string(32, '#'), std::string(32, '.'),
+                                        std::string(32, '.'), std::string(32, '.')}));
 }
 
 View blank_view() {
@@ -464,6 +509,8 @@ TEST(Images, KittyImageInChunks) {
     std::string png(5000, 'p');  // 6668 base64 characters: two chunks
     std::string seq = kitty_image(png, false);
     EXPECT_TRUE(seq.starts_with("\x1b_Ga=T,f=100,i=1,q=2,c=80,r=25,C=1,m=1;"));
+    EXPECT_TRUE(
+        kitty_image(png, false, 160, 50).starts_with("\x1b_Ga=T,f=100,i=1,q=2,c=160,r=50,"));
     std::size_t second = seq.find("\x1b\\\x1b_Gm=0;");
     ASSERT_NE(second, std::string::npos);
     EXPECT_EQ(second, std::string("\x1b_Ga=T,f=100,i=1,q=2,c=80,r=25,C=1,m=1;").size() + 4096);
@@ -508,6 +555,8 @@ TEST(Images, ScalingKeepsThePcProportions) {
     EXPECT_EQ(sixel_size(cga, 0, 0), std::make_pair(640, 400));
     EXPECT_EQ(sixel_size(herc, 0, 0), std::make_pair(720, 522));
     EXPECT_EQ(sixel_size(cga, 10, 20), std::make_pair(800, 500));
+    EXPECT_EQ(sixel_size(cga, 10, 20, 2), std::make_pair(1600, 1000));
+    EXPECT_EQ(sixel_size(herc, 0, 0, 3), std::make_pair(2160, 1566));
 }
 
 }  // namespace
