@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "pc/backend.h"
 #include "pc/error.h"
@@ -26,10 +25,16 @@ std::string printer_place(const std::string& printer) {
     return ec ? printer : absolute.lexically_normal().string();
 }
 
+// Split at blanks by hand: a string stream would bring the locale machinery into every program
+// and build it at every start.
 std::vector<std::string> words_of(const std::string& text) {
     std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) words.push_back(w);
+    std::size_t at = 0;
+    while ((at = text.find_first_not_of(" \t\n", at)) != std::string::npos) {
+        const std::size_t end = std::min(text.find_first_of(" \t\n", at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = end;
+    }
     return words;
 }
 

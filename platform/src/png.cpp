@@ -11,7 +11,6 @@
 #include <bit>
 #include <cmath>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -150,14 +149,6 @@ void write_bytes(png_structp png, png_bytep data, std::size_t size) {
 
 void flush_nothing(png_structp) {}
 
-png_voidp take_memory(png_structp png, png_alloc_size_t size) {
-    return static_cast<PngEncoder*>(png_get_mem_ptr(png))->take(size);
-}
-
-void give_back_memory(png_structp png, png_voidp memory) {
-    static_cast<PngEncoder*>(png_get_mem_ptr(png))->give_back(memory);
-}
-
 [[noreturn]] void fail(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
@@ -213,39 +204,6 @@ PixelScale monitor_scale(const Screen& screen) {
     }
 }
 
-PngEncoder::PngEncoder() = default;
-
-PngEncoder::~PngEncoder() {
-    for (const Block& b : blocks_) std::free(b.memory);
-}
-
-void* PngEncoder::take(std::size_t size) {
-    for (Block& b : blocks_) {
-        if (!b.in_use && b.size == size) {
-            b.in_use = true;
-            return b.memory;
-        }
-    }
-    void* memory = std::malloc(size);
-    if (memory == nullptr) return nullptr;
-    try {
-        blocks_.push_back({memory, size, true});
-    } catch (const std::bad_alloc&) {
-        std::free(memory);
-        return nullptr;
-    }
-    return memory;
-}
-
-void PngEncoder::give_back(void* memory) {
-    for (Block& b : blocks_) {
-        if (b.memory == memory) {
-            b.in_use = false;
-            return;
-        }
-    }
-}
-
 const std::string& PngEncoder::encode(const Screen& screen, PngScale scale) {
     const Image image = image_of(screen, scale);
     const bool text = !is_graphics(screen.mode());
@@ -253,8 +211,7 @@ const std::string& PngEncoder::encode(const Screen& screen, PngScale scale) {
     packed_.resize(static_cast<std::size_t>((image.width * image.scale.x * image.depth + 7) / 8));
     Rows rows{screen, text ? &shared_fonts().font14() : nullptr, values_, packed_};
     out_.clear();
-    png_structp png = png_create_write_struct_2(
-        PNG_LIBPNG_VER_STRING, nullptr, fail, ignore_warning, this, take_memory, give_back_memory);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, ignore_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool written = false;
     if (info != nullptr) {

@@ -9,7 +9,6 @@
 // chunk gives the exact 4 : 3 size for viewers that honour it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,32 +25,19 @@ struct PixelScale {
 // The whole-number scale of a print job's image of `screen`'s mode.
 PixelScale monitor_scale(const Screen& screen);
 
-// Encodes screens one after another with the same buffers: the encoder's memory is taken
-// on its first image and used again for the next ones.
+// Encodes screens one after another with the same row buffers and output text, grown on the
+// first image and used again for the next ones. The PNG library's own state (zlib's window and
+// tables, about 260 KiB) is taken and given back per image, so that two encoders of one
+// program (the printer's and the transcript's) never hold it at the same time.
 class PngEncoder {
   public:
-    PngEncoder();
-    ~PngEncoder();
-    PngEncoder(const PngEncoder&) = delete;
-    PngEncoder& operator=(const PngEncoder&) = delete;
-
     // The PNG of the screen; the bytes stay valid until the next call.
     const std::string& encode(const Screen& screen, PngScale scale = PngScale::one_to_one);
-
-    // Memory handed to the PNG library, kept for the next image (public for its callbacks).
-    struct Block {
-        void* memory;
-        std::size_t size;
-        bool in_use;
-    };
-    void* take(std::size_t size);
-    void give_back(void* memory);
 
   private:
     std::string out_;
     std::vector<std::uint8_t> values_;  // one row of pixel values
     std::vector<std::uint8_t> packed_;  // the same row as PNG bytes
-    std::vector<Block> blocks_;
 };
 
 // One image with an encoder of its own.
