@@ -18,14 +18,7 @@ using multchrt_test::sample;
 
 // A hand-off file as a chained start leaves it, with the platform's name pattern.
 std::string handoff_file(const pc::HandOff& items) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string pattern =
-        std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    EXPECT_GE(fd, 0);
-    ::close(fd);
-    support::write_file(pattern, pc::write_handoff_text(items));
-    return pattern;
+    return support::handoff_file(pc::write_handoff_text(items));
 }
 
 void three_characteristics(Database& db, int item) {

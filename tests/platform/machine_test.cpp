@@ -232,24 +232,12 @@ TEST_F(MachineTest, BadKeyNameNamesTokenAndPosition) {
     }
 }
 
-// A file named as the platform names its hand-off files, in its hand-off folder.
-std::string own_handoff_file(const std::string& text) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path =
-        std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    EXPECT_GE(fd, 0);
-    ::close(fd);
-    support::write_file(path, text);
-    return path;
-}
-
 TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
-    const std::string missing = own_handoff_file("");
+    const std::string missing = support::handoff_file("");
     std::filesystem::remove(missing);
-    const std::string bad[] = {own_handoff_file("Name=ok\nno equals sign\n"),
-                               own_handoff_file("OpenFile=2,9,100\n"),
-                               own_handoff_file("OpenFile=2,0,100\n")};
+    const std::string bad[] = {support::handoff_file("Name=ok\nno equals sign\n"),
+                               support::handoff_file("OpenFile=2,9,100\n"),
+                               support::handoff_file("OpenFile=2,0,100\n")};
     const std::pair<support::Env, const char*> cases[] = {
         {{{"TALVEX_CLOCK", "31-12-2026 10:00:00"}}, "TALVEX_CLOCK"},
         {{{"TALVEX_DISPLAY", "wallpaper"}}, "TALVEX_DISPLAY"},
@@ -266,7 +254,6 @@ TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
         EXPECT_TRUE(contains(r.err, message)) << r.err;
         EXPECT_EQ(r.transcript, "");
     }
-    for (const std::string& p : bad) std::filesystem::remove(p);
 }
 
 // A TALVEX_HANDOFF that does not name one of the platform's own hand-off files, or names one
@@ -275,13 +262,13 @@ TEST_F(MachineTest, BadSettingOrHandOffExitsWith2WritingNothing) {
 TEST_F(MachineTest, HostileHandOffFilesAreRefusedAndKept) {
     support::write_file(dir + "/settings.env", "Name=Value\nOther=1\n");
     ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
-    const std::string own_fifo = own_handoff_file("");
+    const std::string own_fifo = support::handoff_file("");
     std::filesystem::remove(own_fifo);
     ASSERT_EQ(::mkfifo(own_fifo.c_str(), 0600), 0);
-    const std::string own_link = own_handoff_file("");
+    const std::string own_link = support::handoff_file("");
     std::filesystem::remove(own_link);
     std::filesystem::create_symlink(dir + "/settings.env", own_link);
-    const std::string huge = own_handoff_file(std::string(1 << 20, 'x'));
+    const std::string huge = support::handoff_file(std::string(1 << 20, 'x'));
     const std::pair<std::string, const char*> cases[] = {
         {dir + "/settings.env", "not a hand-off file of a chained start"},
         {"/dev/zero", "not a hand-off file of a chained start"},
@@ -299,7 +286,6 @@ TEST_F(MachineTest, HostileHandOffFilesAreRefusedAndKept) {
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path)));
     }
     EXPECT_EQ(support::read_file(dir + "/settings.env"), "Name=Value\nOther=1\n");
-    for (const std::string& p : {own_fifo, own_link, huge}) std::filesystem::remove(p);
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ std::string make_temp_dir() {
     return buf.data();
 }
 
+std::string handoff_file(const std::string& text) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path =
+        std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    ::close(fd);
+    temp_dirs().add(path);  // gone at the end, also when the program refused it
+    write_file(path, text);
+    return path;
+}
+
 namespace {
 
 Env default_env(const std::string& cwd) {
