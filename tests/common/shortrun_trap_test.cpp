@@ -9,20 +9,10 @@
 namespace {
 
 using support::FakeMachine;
+using support::FlakyStep;
 
 const std::string f10 = pc::extended(pc::key::f10);
 const std::string esc(1, pc::key::esc);
-
-struct FlakyStep {
-    int number;
-    int failures;
-    int runs = 0;
-    const char* reason = "injected";
-    void operator()() {
-        ++runs;
-        if (runs <= failures) throw pc::Failure(number, reason);
-    }
-};
 
 struct Trap {
     explicit Trap(std::vector<std::string> keys, const std::string& display_type = "C",

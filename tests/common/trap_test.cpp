@@ -9,23 +9,12 @@
 namespace {
 
 using support::FakeMachine;
+using support::FlakyStep;
 using support::padded;
 
 const std::string f10 = pc::extended(pc::key::f10);
 const std::string f1 = pc::extended(pc::key::f1);
 const std::string esc(1, pc::key::esc);
-
-// A step that fails `failures` times with `number`, then succeeds.
-struct FlakyStep {
-    int number;
-    int failures;
-    int runs = 0;
-    const char* reason = "injected";
-    void operator()() {
-        ++runs;
-        if (runs <= failures) throw pc::Failure(number, reason);
-    }
-};
 
 TEST(LifeTrap, DeviceFailureShowsItsLineAndOnlyF10Repeats) {
     const std::pair<int, const char*> messages[] = {

@@ -1,9 +1,9 @@
 #include "fixture.h"
 
-#include <deque>
 #include <filesystem>
 
 #include "multchrt.h"
+#include "support/fake_machine.h"
 #include "support/run_program.h"
 #include "tvx/bytes.h"
 
@@ -12,38 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Types the keys and keeps the screen at every wait; no keys left ends the program with 3.
-class SnapshotBackend : public pc::Backend {
-  public:
-    explicit SnapshotBackend(const std::vector<std::string>& keys, std::vector<Snapshot>& out)
-        : keys_(keys.begin(), keys.end()), out_(out) {}
-    void present(const pc::Screen& screen) override { screen_ = &screen; }
-    std::string poll_key() override {
-        if (screen_ != nullptr) out_.push_back(snapshot(*screen_));
-        if (keys_.empty()) throw pc::ProgramExit{3};
-        std::string key = keys_.front();
-        keys_.pop_front();
-        return key;
+// The screen at a key wait: its mode, its 25 rows of text and its pixels.
+Snapshot snapshot(const pc::Screen& screen) {
+    Snapshot s{screen.mode(), {}, screen.framebuffer(), screen.info().width_px};
+    for (int row = 1; row <= 25; ++row) {
+        std::string text;
+        for (int col = 1; col <= screen.info().columns; ++col)
+            text += static_cast<char>(screen.cell(row, col).ch);
+        s.rows.push_back(text);
     }
-    void dump(const pc::Screen&) override {}
-    void note(std::string_view) override {}
-
-  private:
-    std::deque<std::string> keys_;
-    std::vector<Snapshot>& out_;
-    const pc::Screen* screen_ = nullptr;
-
-    static Snapshot snapshot(const pc::Screen& screen) {
-        Snapshot s{screen.mode(), {}, screen.framebuffer(), screen.info().width_px};
-        for (int row = 1; row <= 25; ++row) {
-            std::string text;
-            for (int col = 1; col <= screen.info().columns; ++col)
-                text += static_cast<char>(screen.cell(row, col).ch);
-            s.rows.push_back(text);
-        }
-        return s;
-    }
-};
+    return s;
+}
 
 }  // namespace
 
@@ -109,7 +88,11 @@ RunResult Database::run(const tvx::HandOffBlock& block, const std::vector<std::s
     settings.faults = faults;
     settings.printer = dir_ + "/printer";
     fs::create_directories(settings.printer);
-    auto backend = std::make_unique<SnapshotBackend>(keys, result.waits);
+    // Types the keys and keeps the screen at every wait; no keys left ends the program with 3.
+    auto backend = std::make_unique<support::ScriptBackend>(keys);
+    backend->on_wait = [&result](const pc::Screen& screen) {
+        result.waits.push_back(snapshot(screen));
+    };
     auto owned = std::make_unique<support::FakeLauncher>();
     support::FakeLauncher& launcher = *owned;
     launcher.installed = {"CTL-MAN", "MVG-MAN", "KX-ENT", "KX-OPER"};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class ScriptBackend : public pc::Backend {
     void present(const pc::Screen& screen) override { screen_ = &screen; }
     std::string poll_key() override {
         if (screen_ != nullptr) {
+            if (on_wait) on_wait(*screen_);
             row25_at_waits.push_back(row_text(*screen_, 25));
             cell_25_1_at_waits.push_back(screen_->cell(25, 1));
             watched_at_waits.push_back(row_text(*screen_, watched_row));
@@ -36,6 +38,8 @@ class ScriptBackend : public pc::Backend {
     void set_title(std::string_view text) override { title = text; }
 
     std::size_t keys_left() const { return keys_.size(); }
+    // Called with the screen at every key wait, for a test that keeps more than row 25.
+    std::function<void(const pc::Screen&)> on_wait;
     std::vector<std::string> row25_at_waits;
     std::vector<pc::Cell> cell_25_1_at_waits;
     int watched_row = 1;
@@ -73,6 +77,18 @@ struct FakeMachine {
     ScriptBackend* backend;
     FakeLauncher* launcher;
     std::unique_ptr<pc::Machine> machine;
+};
+
+// A guarded step that fails `failures` times with error `number`, then succeeds.
+struct FlakyStep {
+    int number;
+    int failures;
+    int runs = 0;
+    const char* reason = "injected";
+    void operator()() {
+        ++runs;
+        if (runs <= failures) throw pc::Failure(number, reason);
+    }
 };
 
 inline std::string padded(std::string text, std::size_t width = 80) {
