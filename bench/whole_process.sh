@@ -58,12 +58,13 @@ make_install() {  # DIR DISPLAY
 # Set-up (five plots, ages from 1 over four decades, no theoretical line; letters typed without
 # Shift, Caps Lock being on), five choices of part 3 with one study each (studies 1 to 5), then
 # the sheet; F3 prints it. Through the menus: HUB-MAIN choice 2, LIFEMENU choice 2, and after
-# the print F2 three times and HUB-MAIN choice 3.
+# the print F2 three times and HUB-MAIN choice 3. Each run is checked once: the job must end
+# with status 0 in the shell after a print job, or the figures would time something else.
 plot_keys='5<Enter>hours<Enter>0<Enter>1<Enter>4<Enter>n<Enter><F1>'
 plot_keys+='5<Enter>3<Enter>3<Enter>3<Enter>3<Enter>3<Enter>'
 for s in 1 2 3 4 5; do plot_keys+="1<Enter>$s<Enter>"; done
 plot_keys+='<F3>'
-printf '%s' "22<Enter>${plot_keys}<F2><F2><F2>3" >"$work/menus.keys"
+printf '%s' "2<Enter>2<Enter>${plot_keys}<F2><F2><F2>3<Enter>" >"$work/menus.keys"
 printf '%s' "$plot_keys" >"$work/plot.keys"
 : >"$work/empty.keys"
 
@@ -95,6 +96,19 @@ time_commands() {  # NAME=COMMAND ...
   report "$work/times.json"
 }
 
+# One run of the job through the menus and of LIFEPLOT alone must each print one job, and the
+# menus must end in the shell; a change of keys or screens would else go unnoticed.
+check_jobs() {  # DISPLAY
+  local dir=$work/install-$1 status=0
+  sh -c "$clean"
+  sh -c "$(command_for "$1" HUB-MAIN menus)" >/dev/null 2>&1 || status=$?
+  grep -q "^--- start program=LIFEPLOT" "$dir/transcript.txt" && [ -f "$dir/printer/job-0001.png" ] &&
+    [ "$status" -eq 0 ] || { echo "$0: the job through the menus did not print ($1)" >&2; exit 1; }
+  sh -c "$clean; $(command_for "$1" LIFEPLOT plot)" >/dev/null 2>&1 || true
+  [ -f "$dir/printer/job-0001.png" ] || { echo "$0: LIFEPLOT did not print ($1)" >&2; exit 1; }
+  sh -c "$clean"
+}
+
 echo "load: $(uptime | sed 's/.*load average: //'), $(nproc) cores, $runs runs each"
 for display in C H; do
   make_install "$work/install-$display" "$display"
@@ -103,6 +117,7 @@ done
 # Before each run: no transcript, its images or print jobs of earlier runs (the folder of
 # 20 000 jobs keeps growing by one a run).
 clean="rm -rf $work/none $work/install-?/transcript* $work/install-?/printer/*"
+for display in C H; do check_jobs "$display"; done
 echo "five-study job (wall time)"
 time_commands \
   "menus C=$(command_for C HUB-MAIN menus)" "menus H=$(command_for H HUB-MAIN menus)" \
