@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,11 +14,12 @@
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
-#include "display.h"
 #include "pc/error.h"
 #include "pc/keyboard.h"
 #include "pc/screen.h"
+#include "pc/settings.h"
 #include "protocol.h"
 
 namespace pc {
@@ -27,6 +27,7 @@ namespace {
 
 constexpr const char* fd_variable = "TALVEX_WINDOW_FD";
 constexpr int key_wait_ms = 10;
+constexpr const char* window_executable = "talvex-window";
 
 // The inherited socket, or -1 when there is none (or the setting names no socket).
 int inherited_socket() {
@@ -41,9 +42,28 @@ int inherited_socket() {
     return static_cast<int>(fd);
 }
 
-// Starts the window process (detached: its parent ends at once, so no program has to wait for
+// The window program: beside the running program first, then along TALVEX_PATH.
+std::string window_program(const Settings& settings) {
+    std::vector<std::string> dirs;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        std::string self(exe, static_cast<std::size_t>(n));
+        dirs.push_back(self.substr(0, self.rfind('/')));
+    }
+    dirs.insert(dirs.end(), settings.path.begin(), settings.path.end());
+    for (const std::string& dir : dirs) {
+        const std::string candidate = dir + "/" + window_executable;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    throw std::invalid_argument(std::string("TALVEX_DISPLAY=window: the window program ") +
+                                window_executable + " is not beside the program or on TALVEX_PATH");
+}
+
+// Starts the window program (detached: its parent ends at once, so no program has to wait for
 // it) and returns the programs' end of its socket, kept open across exec.
-int start_window() {
+int start_window(const Settings& settings) {
+    const std::string program = window_program(settings);
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         throw std::invalid_argument("TALVEX_DISPLAY=window: cannot make the window's socket");
@@ -51,12 +71,12 @@ int start_window() {
     if (child < 0) throw std::invalid_argument("TALVEX_DISPLAY=window: cannot start the window");
     if (child == 0) {
         if (::fork() == 0) {
-            ::close(sv[0]);
             ::setsid();
-            ::prctl(PR_SET_NAME, "talvex-window");
             const int null = ::open("/dev/null", O_RDONLY);
             if (null >= 0) ::dup2(null, 0);
-            ::_exit(window::run_display(sv[1]));
+            ::fcntl(sv[1], F_SETFD, 0);
+            const std::string fd = std::to_string(sv[1]);
+            ::execl(program.c_str(), window_executable, fd.c_str(), static_cast<char*>(nullptr));
         }
         ::_exit(0);
     }
@@ -158,9 +178,9 @@ class WindowBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend(const Settings&, std::string program) {
+std::unique_ptr<Backend> make_window_backend(const Settings& settings, std::string program) {
     int fd = inherited_socket();
-    if (fd < 0) fd = start_window();
+    if (fd < 0) fd = start_window(settings);
     return std::make_unique<WindowBackend>(fd, std::move(program));
 }
 

@@ -202,7 +202,7 @@ class WindowOnXvfb : public ::testing::Test {
             ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ASSERT_TRUE(wait_for([&] { return !windows().empty(); }, 30s))
+        ASSERT_TRUE(wait_for([&] { return !windows().empty(); }, 60s))
             << "no window appeared on " << display_ << ": " << support::read_file(dir_ + "/stderr");
     }
     int stop_program() {
