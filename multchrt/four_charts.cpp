@@ -90,8 +90,9 @@ void NoReport(State& s, int slot, const std::string& name) {
 
 void zone_result(State& s, int slot, const tvx::ControlLimitSet& limits,
                  const tvx::ChartSeries& series) {
-    const int code = tvx::ZoneTest(limits.lcl_x, limits.ucl_x, zone_count(limits, series.count),
-                                   series.point_values());
+    const int code =
+        tvx::ZoneTest(limits.lcl_x, limits.ucl_x, tvx::zone_test_count(limits, series.count),
+                      series.point_values());
     const tvx::ZoneMessage m = tvx::zone_message(code);
     if (code == 0) return;
     pc::Screen& screen = s.machine.screen();
@@ -150,10 +151,6 @@ double normalised(float value, float lower, float upper, double below, double ab
 
 int panel_column(int slot) {
     return 19 * slot - 16;
-}
-
-int zone_count(const tvx::ControlLimitSet& limits, int count) {
-    return limits.source == tvx::LimitSource::calc && count < 8 ? -1 : count;
 }
 
 void no_report_notice(pc::Screen& screen, int col) {

@@ -84,8 +84,6 @@ void marker(pc::Screen& screen, double x, double y, int colour);
 double normalised(float value, float lower, float upper, double below, double above);
 // The panel's text column: 3, 22, 41, 60.
 int panel_column(int slot);
-// The count the zone test is given: -1 when computed limits have fewer than 8 points.
-int zone_count(const tvx::ControlLimitSet& limits, int count);
 // The no-report notice of a slot, at `col` (the four-chart view's panel column + 3).
 void no_report_notice(pc::Screen& screen, int col);
 

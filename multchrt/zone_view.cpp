@@ -120,8 +120,9 @@ void DrawZoneChart(State& state, int slot_number) {
         points(z, slot.series.point_values(), limits.lcl_x, limits.ucl_x);
         screen.reset_window();
         screen.reset_viewport();
-        const int code = tvx::ZoneTest(limits.lcl_x, limits.ucl_x, zone_count(limits, count),
-                                       slot.series.point_values());
+        const int code =
+            tvx::ZoneTest(limits.lcl_x, limits.ucl_x, tvx::zone_test_count(limits, count),
+                          slot.series.point_values());
         const tvx::ZoneMessage m = tvx::zone_message(code);
         if (code != 0) tvx::print_at(screen, 2, 10, std::string(m.first) + " " + m.second);
     }

@@ -38,7 +38,7 @@ const CharacteristicBlock* data_block(const SampleRecord& sample, int c) {
 }
 
 // First pass: the points, the spreads and the sum of every measurement.
-void add_point(ChartSeries& s, const CharacteristicBlock& b, int n) {
+void add_point(ChartSeries& s, const CharacteristicBlock& b, int n, int position) {
     const std::size_t j = static_cast<std::size_t>(s.count);
     const float total = block_sum(b, n);
     if (n >= 2) {
@@ -51,6 +51,7 @@ void add_point(ChartSeries& s, const CharacteristicBlock& b, int n) {
         s.spreads[j] = j >= 1 ? std::fabs(s.points[j] - s.points[j - 1]) : 0.0f;
     }
     s.sum += total;
+    s.positions[j] = position;
     ++s.count;
 }
 
@@ -114,11 +115,11 @@ ChartSeries chart_series(std::span<const SampleRecord> window, int characteristi
     if (window.size() > window_samples) window = window.subspan(window.size() - window_samples);
     const int n = std::clamp(sample_size, 1, max_sample_size);
     ChartSeries s;
-    for (const SampleRecord& sample : window) {
-        const CharacteristicBlock* b = data_block(sample, characteristic);
+    for (std::size_t k = 0; k < window.size(); ++k) {
+        const CharacteristicBlock* b = data_block(window[k], characteristic);
         if (b == nullptr) continue;
         if (!block_finite(*b, n)) s.unreadable = true;
-        add_point(s, *b, n);
+        add_point(s, *b, n, static_cast<int>(k));
     }
     // Second pass: squared deviations from the mean of every measurement.
     if (s.count == 0) return s;
@@ -230,6 +231,15 @@ int ZoneTest(float lcl, float ucl, int count, std::span<const float> points) {
         if (result != 0) return result;
     }
     return 0;
+}
+
+int zone_test_count(const ControlLimitSet& limits, int count) {
+    return limits.source == LimitSource::calc && count < 8 ? -1 : count;
+}
+
+int zone_rule_points(int code) {
+    static constexpr std::array<int, 11> points{0, 1, 1, 3, 3, 5, 5, 7, 7, 8, 8};
+    return code >= 1 && code <= 10 ? points[static_cast<std::size_t>(code)] : 0;
 }
 
 ZoneMessage zone_message(int code) {

@@ -18,7 +18,8 @@
 namespace tvxdb {
 
 const char* const help_text =
-    R"(tvxdb: build a demo installation, show database files, convert studies to and from CSV.
+    R"(tvxdb: build a demo installation, show database files, convert studies to and from CSV,
+start new parts, products and studies, and report the numbers behind the plots and charts.
 
   tvxdb demo DIR [--force]
       Writes the demo installation into DIR (created when missing): SP.DAT, WBL.CNF, the
@@ -57,12 +58,34 @@ const char* const help_text =
       number at most 16 characters, characteristic tested at most 10. Prints its position.
       Refused when the library is full (999 parts) or in the older layout.
         tvxdb new-weibull-part WDATA/LIBRARY.W --part SEAL-7 --char LEAK
+
   tvxdb new-weibull-study LIBRARY.W PART [--date MM-DD-YYYY]
       Adds a study of no values to part PART (its position), dated today unless --date is
       given, and writes its study file W-PART-STUDY beside the library; import-csv fills it.
       Refused when the part holds 9 studies already.
         tvxdb new-weibull-study WDATA/LIBRARY.W 3 --date 03-14-2026
         tvxdb import-csv ages.csv WDATA/W-3-1
+
+  tvxdb new-product DB-FOLDER VOLUME --kind CTL|MVG --product TEXT --sample-size N
+                    --chars CSV [--id TEXT] [--study-label TEXT]
+      Adds a product behind the last item of the library <KIND>DATA/<KIND>-LIB.<VOLUME> below
+      DB-FOLDER (the data path; folders and library created when missing), with its
+      characteristic file <KIND>DATA/<VOLUME>/<KIND>-<ITEM>. Prints its item number. Product at
+      most 16 characters, identification 8, study label (the caption of the study attribute)
+      10; sample size 1 to 6. CSV holds one row per characteristic (1 to 10) under the header
+        name,description,nominal,plus,minus,digits,decimals[,lcl x,ucl x,ucl r]
+      name at most 15 characters, description 10; plus and minus are the tolerances around the
+      nominal (or, without a nominal, the upper and lower specification); digits and decimals
+      (0 to 9) the display digits left of the point and decimal places; lcl x, ucl x and ucl r
+      control limits to chart with instead of computed ones. An empty number is not set.
+        tvxdb new-product demo A --kind CTL --product BRACKET-22 --sample-size 5 --chars c.csv
+
+  tvxdb new-study DB-FOLDER VOLUME ITEM --kind CTL|MVG [--attribute TEXT]
+      Adds the next study of product ITEM: its study file with the header record (study
+      attribute 1, at most 10 characters), and the study count in the library; import-csv and
+      GAUGEIMP fill it.
+        tvxdb new-study demo A 4 --kind CTL --attribute LOT-7
+        tvxdb import-csv samples.csv demo/CTLDATA/A/CTL-4.1
 
   tvxdb weibull STUDY [--minimum-life M] [--json]
       The estimation the probability plot draws for a Weibull study, as numbers: each
@@ -71,6 +94,15 @@ const char* const help_text =
       life, the B10 life and the correlation of the fitted line. M is the plot's minimum life
       (0 unless given); a value not above it is refused, as the plot refuses it.
         tvxdb weibull WDATA/W-1-1 --json
+
+  tvxdb chart STUDY [--json]
+      For each characteristic of a quality study, what the multi-characteristic chart draws:
+      the window of the newest 25 samples, the X-bar (X for sample size 1) and R (moving
+      range) charts' lower limit, centre line and upper limit, taken from the characteristic
+      (SPEC) or computed from the window (CALC), and the zone rule that fires, if any, with
+      the samples it looked at. A characteristic with fewer than 2 samples with data has no
+      chart.
+        tvxdb chart CTLDATA/A/CTL-3.4
 
   FILE, STUDY and CSV are found as the programs find files: when no entry has the exact
   name, a folder or file whose name differs only in letter case is used
@@ -85,8 +117,8 @@ namespace {
 
 // Options that take a value, as "--name VALUE" or "--name=VALUE".
 const std::vector<std::string> valued_options{
-    "--part",    "--char",        "--date",  "--minimum-life", "--kind",
-    "--product", "--sample-size", "--chars", "--id",           "--attribute"};
+    "--part",        "--char",  "--date", "--minimum-life", "--kind",       "--product",
+    "--sample-size", "--chars", "--id",   "--attribute",    "--study-label"};
 
 struct Arguments {
     std::vector<std::string> plain;
@@ -187,6 +219,42 @@ int weibull_study_command(const Arguments& a, std::ostream& out, std::ostream& e
     return 0;
 }
 
+int product_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    const auto kind = a.value("--kind"), product = a.value("--product"),
+               size = a.value("--sample-size"), chars = a.value("--chars");
+    const auto n = size ? parse_whole(*size) : std::nullopt;
+    if (a.plain.size() != 3 || !kind || !product || !n || !chars ||
+        !only_options(a,
+                      {"--kind", "--product", "--sample-size", "--chars", "--id", "--study-label"}))
+        return usage(err,
+                     "usage: tvxdb new-product DB-FOLDER VOLUME --kind CTL|MVG --product TEXT "
+                     "--sample-size N --chars CSV [--id TEXT] [--study-label TEXT]");
+    NewProduct p;
+    p.kind = *kind;
+    p.product = *product;
+    p.identification = a.value("--id").value_or("");
+    p.study_label = a.value("--study-label").value_or("");
+    p.sample_size = *n;
+    p.characteristics_csv = read_whole(found_path(*chars));
+    const int item = new_product(found_path(a.plain[1]), a.plain[2], p);
+    out << "product " << item << " added to volume " << upper(a.plain[2]) << " of " << upper(*kind)
+        << "\n";
+    return 0;
+}
+
+int quality_study_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    const auto kind = a.value("--kind");
+    const auto item = a.plain.size() == 4 ? parse_whole(a.plain[3]) : std::nullopt;
+    if (!kind || !item || !only_options(a, {"--kind", "--attribute"}))
+        return usage(err,
+                     "usage: tvxdb new-study DB-FOLDER VOLUME ITEM --kind CTL|MVG "
+                     "[--attribute TEXT]");
+    const int study = new_quality_study(found_path(a.plain[1]), a.plain[2], *kind, *item,
+                                        a.value("--attribute").value_or(""));
+    out << "study " << study << " of product " << *item << " added\n";
+    return 0;
+}
+
 int weibull_command(const Arguments& a, std::ostream& out, std::ostream& err) {
     const auto given = a.value("--minimum-life");
     const auto minimum = given ? parse_number(*given) : std::optional<double>(0);
@@ -194,6 +262,14 @@ int weibull_command(const Arguments& a, std::ostream& out, std::ostream& err) {
         return usage(err, "usage: tvxdb weibull STUDY [--minimum-life M] [--json]");
     out << weibull_report(found_path(a.plain[1]), static_cast<float>(*minimum),
                           a.has("--json") ? ReportForm::json : ReportForm::text);
+    return 0;
+}
+
+int chart_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    if (a.plain.size() != 2 || !only_options(a, {"--json"}))
+        return usage(err, "usage: tvxdb chart STUDY [--json]");
+    out << chart_report(found_path(a.plain[1]),
+                        a.has("--json") ? ReportForm::json : ReportForm::text);
     return 0;
 }
 
@@ -210,6 +286,9 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "new-weibull-part") return weibull_part_command(a, out, err);
     if (command == "new-weibull-study") return weibull_study_command(a, out, err);
     if (command == "weibull") return weibull_command(a, out, err);
+    if (command == "new-product") return product_command(a, out, err);
+    if (command == "new-study") return quality_study_command(a, out, err);
+    if (command == "chart") return chart_command(a, out, err);
     if (command == "demo") {
         if (a.plain.size() != 2 || !only_options(a, {"--force"}))
             return usage(err, "usage: tvxdb demo DIR [--force]");

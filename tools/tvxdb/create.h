@@ -18,6 +18,23 @@ int new_weibull_part(const std::filesystem::path& library, const std::string& pa
 // W-part-study beside the library; returns the study's position.
 int new_weibull_study(const std::filesystem::path& library, int part, const std::string& date);
 
+struct NewProduct {
+    std::string kind;  // "CTL" or "MVG"
+    std::string product, identification, study_label;
+    int sample_size = 0;
+    // CSV: name,description,nominal,plus,minus,digits,decimals[,lcl x,ucl x,ucl r]; an empty
+    // number is not set.
+    std::string characteristics_csv;
+};
+// Adds the product behind the last item of the library of `kind` and `volume` below the data
+// folder `data`, with its characteristic file; returns its item number.
+int new_product(const std::filesystem::path& data, const std::string& volume,
+                const NewProduct& product);
+// Adds study StudyCount + 1 of product `item`: its study file with the header record (study
+// attribute 1), and the count in the library; returns the study's number.
+int new_quality_study(const std::filesystem::path& data, const std::string& volume,
+                      const std::string& kind, int item, const std::string& attribute);
+
 // Today's date text (mm-dd-yyyy), TALVEX_CLOCK's when it is set.
 std::string today();
 

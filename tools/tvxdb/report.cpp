@@ -5,6 +5,7 @@
 #include "files.h"
 #include "locate.h"
 #include "text.h"
+#include "tvx/control_chart.h"
 #include "tvx/weibull_estimation.h"
 
 namespace tvxdb {
@@ -104,11 +105,205 @@ std::string weibull_json(const WeibullFigures& f) {
            ",\"b\":" + json_number(e.b) + "}}\n";
 }
 
+// ---- control charts ------------------------------------------------------------------------
+
+struct ChartFigures {
+    int number = 0;  // the characteristic, from 1
+    tvx::ChartDefinition definition;
+    tvx::ChartSeries series;
+    bool charted = false;  // the chart has two points or more, all readable
+    tvx::ControlLimitSet limits;
+    int zone = 0;  // the zone test's result code
+};
+
+struct StudyCharts {
+    std::string study;
+    LibraryRecord product;
+    int item = 0;
+    tvx::SampleWindow window;
+    std::vector<ChartFigures> charts;
+};
+
+// The samples of the window, oldest first, read record by record as the chart reads them.
+std::vector<SampleRecord> window_samples(const fs::path& path, const tvx::SampleWindow& w,
+                                         int nchar, int n) {
+    std::vector<SampleRecord> samples;
+    if (w.last < w.first) return samples;
+    const std::size_t count = static_cast<std::size_t>(w.last - w.first + 1);
+    for (const Bytes& r :
+         read_records(path, study_record_length(nchar), static_cast<std::size_t>(w.first), count))
+        samples.push_back(tvx::decode_sample(r, nchar, n));
+    return samples;
+}
+
+ChartFigures chart_of(const CharacteristicRecord& record, int number,
+                      const std::vector<SampleRecord>& window, int n) {
+    ChartFigures f;
+    f.number = number;
+    f.definition = tvx::chart_definition(record);
+    f.series = tvx::chart_series(window, number, n);
+    f.charted = f.series.count >= 2 && !f.series.unreadable;
+    if (!f.charted) return f;
+    f.limits = tvx::ControlLimits(f.definition, f.series, n);
+    f.zone = tvx::ZoneTest(f.limits.lcl_x, f.limits.ucl_x,
+                           tvx::zone_test_count(f.limits, f.series.count), f.series.point_values());
+    return f;
+}
+
+StudyCharts study_charts(const fs::path& path) {
+    const QualityStudyPath where = locate_quality_study(path);
+    roll_back_folder(where.library.parent_path());
+    StudyCharts s;
+    s.study = path.filename().string();
+    s.item = where.item;
+    s.product = product_of_study(where);
+    require_file(path);
+    const int nchar = s.product.CharCount, n = s.product.SampleSize;
+    const int length = study_record_length(nchar);
+    std::error_code ec;
+    if (fs::file_size(path, ec) % static_cast<std::uintmax_t>(length) != 0)
+        throw Refused(path.string() + " does not hold whole records of " + std::to_string(length) +
+                      " bytes (the product's " + std::to_string(nchar) +
+                      " characteristics); the chart shows nothing");
+    s.window = tvx::sample_window(record_count(path, length) - 1);
+    const std::vector<SampleRecord> window = window_samples(path, s.window, nchar, n);
+    const fs::path chars =
+        find_beside(path.parent_path(), where.kind + "-" + std::to_string(where.item));
+    std::vector<Bytes> records =
+        read_records(chars, characteristic_record_length, 0, static_cast<std::size_t>(nchar));
+    records.resize(static_cast<std::size_t>(nchar), Bytes(characteristic_record_length, 0));
+    for (int c = 1; c <= nchar; ++c)
+        s.charts.push_back(
+            chart_of(tvx::decode_characteristic_record(records[static_cast<std::size_t>(c - 1)]), c,
+                     window, n));
+    return s;
+}
+
+// What the rule of a result code found, in words.
+std::string zone_rule_text(int code) {
+    static const char* const rules[] = {
+        "",
+        "the newest point is on or below the lower control limit",
+        "the newest point is on or above the upper control limit",
+        "2 of the newest 3 points are in zone A or beyond, below the centre line",
+        "2 of the newest 3 points are in zone A or beyond, above the centre line",
+        "4 of the newest 5 points are in zone B or beyond, below the centre line",
+        "4 of the newest 5 points are in zone B or beyond, above the centre line",
+        "the newest 7 points are all below the centre line",
+        "the newest 7 points are all above the centre line",
+        "the newest 8 points each fall below the one before",
+        "the newest 8 points each rise above the one before",
+    };
+    if (code == -1) return "limits computed from fewer than 8 points are not tested";
+    return code >= 1 && code <= 10 ? rules[code] : "";
+}
+
+// The study's sample numbers of the points the rule looked at, oldest first.
+std::vector<long> zone_samples(const ChartFigures& f, long first_sample) {
+    std::vector<long> out;
+    const int k = tvx::zone_rule_points(f.zone);
+    for (int j = std::max(0, f.series.count - k); j < f.series.count; ++j)
+        out.push_back(first_sample + f.series.positions[static_cast<std::size_t>(j)]);
+    return out;
+}
+
+std::string name_of(const ChartFigures& f) {
+    return to_utf8(trim_right(f.definition.name));
+}
+
+std::string charts_text(const StudyCharts& s) {
+    const int n = s.product.SampleSize;
+    std::string out = s.study + ": product " + std::to_string(s.item) + " " +
+                      to_utf8(trim_right(s.product.ProductText)) + ", sample size " +
+                      std::to_string(n) + ", ";
+    out += s.window.last < 1 ? "no samples\n"
+                             : "samples " + std::to_string(s.window.first) + " to " +
+                                   std::to_string(s.window.last) + " (the newest 25 at most)\n";
+    const std::string x = n == 1 ? "X" : "X-bar", r = n == 1 ? "moving range" : "R";
+    for (const ChartFigures& f : s.charts) {
+        out += "characteristic " + std::to_string(f.number) + " " + name_of(f) + ": " +
+               std::to_string(f.series.count) + " points";
+        if (!f.charted) {
+            out += ", no chart (" +
+                   std::string(f.series.unreadable ? "a measurement is not a number"
+                                                   : "fewer than 2 samples with data") +
+                   ")\n";
+            continue;
+        }
+        const tvx::ControlLimitSet& l = f.limits;
+        out +=
+            ", limits " + std::string(l.source == tvx::LimitSource::spec ? "SPEC" : "CALC") + "\n";
+        out += "  " + x + " chart: LCL " + float_text(l.lcl_x) + "  centre " +
+               float_text(l.centre_x) + "  UCL " + float_text(l.ucl_x) + "\n";
+        out += "  " + r + " chart: LCL " + float_text(l.lcl_r) + "  centre " +
+               float_text(l.centre_r) + "  UCL " + float_text(l.ucl_r) + "\n";
+        if (f.zone == 0) {
+            out += l.has_spread() ? "  zone tests: no rule fires\n"
+                                  : "  zone tests: none (the limits have no spread)\n";
+            continue;
+        }
+        const tvx::ZoneMessage m = tvx::zone_message(f.zone);
+        out += "  zone tests: " + std::string(m.first) + " " + m.second + " (" +
+               zone_rule_text(f.zone) + ")";
+        const std::vector<long> samples = zone_samples(f, s.window.first);
+        if (!samples.empty())
+            out += samples.size() == 1 ? ", at sample " + std::to_string(samples[0])
+                                       : ", samples " + std::to_string(samples.front()) + " to " +
+                                             std::to_string(samples.back());
+        out += "\n";
+    }
+    return out;
+}
+
+std::string limits_json(float lcl, float centre, float ucl) {
+    return "{\"lcl\":" + json_number(lcl) + ",\"centre\":" + json_number(centre) +
+           ",\"ucl\":" + json_number(ucl) + "}";
+}
+
+std::string chart_json(const ChartFigures& f, long first_sample) {
+    std::string out = "{\"characteristic\":" + std::to_string(f.number) +
+                      ",\"name\":" + json_string(name_of(f)) +
+                      ",\"points\":" + std::to_string(f.series.count) +
+                      ",\"charted\":" + (f.charted ? "true" : "false");
+    if (!f.charted) return out + "}";
+    const tvx::ControlLimitSet& l = f.limits;
+    out += ",\"source\":" + json_string(l.source == tvx::LimitSource::spec ? "SPEC" : "CALC") +
+           ",\"x\":" + limits_json(l.lcl_x, l.centre_x, l.ucl_x) +
+           ",\"r\":" + limits_json(l.lcl_r, l.centre_r, l.ucl_r) +
+           ",\"has_spread\":" + (l.has_spread() ? "true" : "false") + ",\"zone\":";
+    if (f.zone == 0) return out + "null}";
+    const tvx::ZoneMessage m = tvx::zone_message(f.zone);
+    out += "{\"code\":" + std::to_string(f.zone) +
+           ",\"message\":" + json_string(std::string(m.first) + " " + m.second) +
+           ",\"rule\":" + json_string(zone_rule_text(f.zone)) + ",\"samples\":[";
+    const std::vector<long> samples = zone_samples(f, first_sample);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        out += (k ? "," : "") + std::to_string(samples[k]);
+    return out + "]}}";
+}
+
+std::string charts_json(const StudyCharts& s) {
+    std::string out =
+        "{\"study\":" + json_string(to_utf8(s.study)) + ",\"item\":" + std::to_string(s.item) +
+        ",\"product\":" + json_string(to_utf8(trim_right(s.product.ProductText))) +
+        ",\"sample_size\":" + std::to_string(s.product.SampleSize) +
+        ",\"first_sample\":" + std::to_string(s.window.last < 1 ? 0 : s.window.first) +
+        ",\"last_sample\":" + std::to_string(s.window.last) + ",\"characteristics\":[";
+    for (std::size_t k = 0; k < s.charts.size(); ++k)
+        out += (k ? "," : "") + chart_json(s.charts[k], s.window.first);
+    return out + "]}\n";
+}
+
 }  // namespace
 
 std::string weibull_report(const fs::path& study, float minimum_life, ReportForm form) {
     const WeibullFigures f = weibull_figures(study, minimum_life);
     return form == ReportForm::json ? weibull_json(f) : weibull_text(f);
+}
+
+std::string chart_report(const fs::path& study, ReportForm form) {
+    const StudyCharts s = study_charts(study);
+    return form == ReportForm::json ? charts_json(s) : charts_text(s);
 }
 
 }  // namespace tvxdb

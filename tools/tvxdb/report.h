@@ -15,4 +15,9 @@ enum class ReportForm { text, json };
 // value is not above the minimum life (the plot shows its message and no line then).
 std::string weibull_report(const std::filesystem::path& study, float minimum_life, ReportForm form);
 
+// For each characteristic of quality study <KIND>-<item>.<study>: the window of the newest 25
+// samples, the X (X-bar) and R (moving range) charts' centre lines and limits and where they
+// come from, and the zone rule that fires, with the samples it looked at.
+std::string chart_report(const std::filesystem::path& study, ReportForm form);
+
 }  // namespace tvxdb

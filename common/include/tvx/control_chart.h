@@ -66,6 +66,7 @@ struct ChartSeries {
     float squared_deviations = 0;                 // of every measurement from their mean
     std::array<float, window_samples> points{};   // X-bar, or X for individual readings
     std::array<float, window_samples> spreads{};  // R, or the moving range (the first is 0)
+    std::array<int, window_samples> positions{};  // the entry's sample in the window (from 0)
     bool unreadable = false;                      // a measurement that is not a finite number
     std::span<const float> point_values() const { return {points.data(), std::size_t(count)}; }
     std::span<const float> spread_values() const { return {spreads.data(), std::size_t(count)}; }
@@ -107,6 +108,11 @@ int zone_index(float value, float centre, float sigma);
 // 3/4 two of three in zone A, 5/6 four of five in zone B, 7/8 seven on one side, 9/10 trend.
 // Limits without a spread give 0: there are no zones to test.
 int ZoneTest(float lcl, float ucl, int count, std::span<const float> points);
+// The count the charts pass to ZoneTest: -1 when the limits were computed ("CALC") from fewer
+// than 8 points, else the number of points.
+int zone_test_count(const ControlLimitSet& limits, int count);
+// The points a result code's rule looks at: the newest 1, 3, 5, 7 or 8 (0 for none).
+int zone_rule_points(int code);
 
 struct ZoneMessage {
     const char* first;
