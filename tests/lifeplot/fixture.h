@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/installation.h"
+#include "support/png_image.h"
 #include "tvx/weibull_db.h"
 
 namespace lifeplot_test {
@@ -39,11 +40,7 @@ struct Install : support::Installation {
 // A study of failures at the given ages.
 Study failures(std::vector<float> values, const std::string& date = "01-02-2026");
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;  // 3 bytes per pixel
-    bool lit(int x, int y) const;    // not black
-};
-Image read_png(const std::string& path);
+using support::Image;
+using support::read_png;
 
 }  // namespace lifeplot_test

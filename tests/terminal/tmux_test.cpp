@@ -14,11 +14,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/png_image.h"
 #include "support/run_program.h"
+#include "support/transcript.h"
 
 namespace {
 
@@ -860,4 +863,204 @@ TEST_F(TerminalInTmux, ShortrunChartTextPictureMovesAndKeySummary) {
     t.keys({"F2"});
     EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
         << t.last_screen();
+}
+
+namespace {
+
+// Where the PC's screen goes in a pane when enlarged by the whole-number fit: the scale and the
+// terminal row and column of its first cell.
+struct Fit {
+    int scale, top, left;
+};
+Fit fit_in(int columns, int rows) {
+    int k = std::min(columns / 80, rows / 25);
+    return {k, (rows - 25 * k) / 2 + 1, (columns - 80 * k) / 2 + 1};
+}
+// The terminal row and column where the text of PC row `row`, column `col` starts: the scaled
+// cell (the middle row of the scaled text row).
+int text_row(Fit f, int row) {
+    return f.top + (row - 1) * f.scale + (f.scale - 1) / 2;
+}
+int text_col(Fit f, int col) {
+    return f.left + (col - 1) * f.scale;
+}
+
+// Whether the braille dot (x, y) of the enlarged picture is on in the pane (dots count from the
+// picture's top-left, 2 x 4 to a cell).
+bool dot_on(const Rows& pane, Fit f, int x, int y) {
+    std::u32string c = text_at(pane, f.top + y / 4, f.left + x / 2, 1);
+    if (c.empty() || c[0] < 0x2800 || c[0] > 0x28FF) return false;
+    constexpr int bits[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+    return (static_cast<int>(c[0] - 0x2800) & bits[x % 2][y % 4]) != 0;
+}
+
+// The lit pixels of a chart that are not grid: outside text cells, on no pixel row or column
+// that is lit over a quarter of its length (the sheet's dotted grid rows, its frame and decade
+// lines).
+std::vector<std::pair<int, int>> figure_pixels(const support::Image& png,
+                                               const std::string& screen) {
+    std::vector<int> row_count(static_cast<std::size_t>(png.height)),
+        column_count(static_cast<std::size_t>(png.width));
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            if (png.lit(x, y)) {
+                ++row_count[static_cast<std::size_t>(y)];
+                ++column_count[static_cast<std::size_t>(x)];
+            }
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < png.height; ++y) {
+        if (row_count[static_cast<std::size_t>(y)] * 4 > png.width) continue;
+        for (int x = 0; x < png.width; ++x) {
+            if (!png.lit(x, y) || column_count[static_cast<std::size_t>(x)] * 4 > png.height)
+                continue;
+            if (support::cells(screen, y / 8 + 1, x / 8 + 1, 1) != U" ") continue;  // text
+            out.emplace_back(x, y);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The Weibull sheet of the demo in panes of three sizes without images (tmux shows none): the
+// PC's screen enlarged by the whole-number fit and centred, the sheet's decade labels as text at
+// their scaled cells and the frame's corners in braille there; every marker and fitted-line
+// pixel of the headless PNG has its dot, and no cell is solid where its pixels are not (at
+// 80 x 25 the sheet's dotted grid rows fall on neighbouring dots). The image hint is on the row
+// below the chart, or in the title when the chart takes every row. Shrinking below 80 x 25 asks for
+// room.
+TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    const std::string headless_dir = support::make_temp_dir();
+    run_tool({bin_dir + "/tvxdb", "demo", headless_dir});
+    auto headless = support::run_program(
+        "LIFEPLOT",
+        "1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter><F1>1<Enter>1<Enter>1<Enter>1<Enter>",
+        headless_dir);
+    std::string sheet;
+    for (const std::string& screen : support::screens_of(headless.transcript))
+        if (!support::image_of(screen).empty()) sheet = screen;
+    ASSERT_FALSE(sheet.empty()) << headless.transcript;
+    const support::Image png = support::read_png(headless_dir + "/" + support::image_of(sheet));
+    fs::remove_all(headless_dir);
+    ASSERT_EQ(png.width, 640);
+    const std::vector<std::pair<int, int>> figure = figure_pixels(png, sheet);
+    ASSERT_GT(figure.size(), 200u) << "markers and the fitted line";
+    std::vector<bool> is_figure(static_cast<std::size_t>(png.width * png.height));
+    for (auto [x, y] : figure) is_figure[static_cast<std::size_t>(y * png.width + x)] = true;
+    auto figure_at = [&](int x, int y) {
+        return is_figure[static_cast<std::size_t>(y * png.width + x)];
+    };
+    auto grid_column = [&](int x) {
+        int lit = 0;
+        for (int y = 0; y < png.height; ++y) lit += png.lit(x, y);
+        return lit * 4 > png.height;
+    };
+
+    // The frame around the plot area: its outer pixel rows and columns.
+    const int frame_top = 28, frame_bottom = 180, frame_left = 36, frame_right = 612;
+    ASSERT_TRUE(png.lit(frame_left, frame_top) && png.lit(frame_right, frame_bottom));
+
+    struct Size {
+        int columns, rows;
+        bool hint_in_title;
+    };
+    Tmux t;
+    bool started = false;
+    for (const Size& size : {Size{80, 25, true}, Size{120, 40, false}, Size{160, 50, true}}) {
+        SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+        if (!started) {
+            t.start(program_command("LIFEPLOT"), dir_, size.columns, size.rows);
+            ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"No. WEIBULL PLOTS"); }))
+                << t.last_screen();
+            type_lines(t, {"1", "hours", "0", "10", "3", "n"});
+            t.keys({"F1"});
+            type_lines(t, {"1", "1", "1", "1"});
+            started = true;
+        } else {
+            t.tmux({"resize-window", "-x", std::to_string(size.columns), "-y",
+                    std::to_string(size.rows)});
+        }
+        const Fit f = fit_in(size.columns, size.rows);
+        ASSERT_TRUE(t.wait_for(
+            [&](const Rows& x) {
+                return text_at(x, text_row(f, 3), text_col(f, 10), 7) == U"EXIT F2";
+            },
+            15000ms, true))
+            << t.last_screen();
+        Rows pane = t.capture_pane();
+        for (auto [row, col, label] : {std::tuple{4, 1, U"99.9"},
+                                       {6, 1, U"90"},
+                                       {13, 1, U"10"},
+                                       {18, 1, U"1"},
+                                       {23, 1, U".1"},
+                                       {24, 5, U"10"},
+                                       {24, 28, U"100"},
+                                       {24, 52, U"1000"},
+                                       {24, 75, U"10000"}}) {
+            std::u32string want = label;
+            EXPECT_EQ(text_at(pane, text_row(f, row), text_col(f, col), want.size()), want)
+                << row << "," << col << "\n"
+                << text_of(pane);
+        }
+        // Dots per pixel: 2 x 4 a cell over 8 x 8 pixels a PC cell.
+        auto dot_x = [&](int x) { return x * 2 * f.scale / 8; };
+        auto dot_y = [&](int y) { return y * 4 * f.scale / 8; };
+        for (auto [x, y] : {std::pair{frame_left, frame_top},
+                            {frame_right, frame_top},
+                            {frame_left, frame_bottom},
+                            {frame_right, frame_bottom}})
+            EXPECT_TRUE(dot_on(pane, f, dot_x(x), dot_y(y))) << "corner " << x << "," << y;
+
+        const std::u32string hint = U"A terminal with kitty or sixel graphics shows this chart";
+        EXPECT_EQ(t.query("#{pane_title}").find("A terminal with kitty or sixel graphics") !=
+                      std::string::npos,
+                  size.hint_in_title)
+            << t.query("#{pane_title}");
+        if (!size.hint_in_title) {
+            EXPECT_EQ(text_at(pane, f.top + 25 * f.scale, f.left, hint.size()), hint)
+                << text_of(pane);
+        }
+        int missing = 0;
+        for (auto [x, y] : figure) missing += !dot_on(pane, f, dot_x(x), dot_y(y));
+        EXPECT_EQ(missing, 0) << "of " << figure.size() << " figure pixels\n" << text_of(pane);
+        // Grid rows closer than a dot stay apart: no two dots on above each other where only
+        // horizontal grid lines are (no figure pixel, no vertical line under them).
+        const int dot_w = 4 / f.scale, dot_h = 2 / f.scale;
+        auto only_rows = [&](int dx, int dy) {
+            for (int x = dx * dot_w; x < (dx + 1) * dot_w; ++x)
+                for (int y = dy * dot_h; y < (dy + 1) * dot_h; ++y)
+                    if (png.lit(x, y) && (figure_at(x, y) || grid_column(x))) return false;
+            return true;
+        };
+        int bands = 0;
+        for (int dy = 0; dy + 1 < 100 * f.scale; ++dy)
+            for (int dx = 0; dx < 160 * f.scale; ++dx)
+                bands += dot_on(pane, f, dx, dy) && dot_on(pane, f, dx, dy + 1) &&
+                         only_rows(dx, dy) && only_rows(dx, dy + 1);
+        EXPECT_EQ(bands, 0) << text_of(pane);
+        // A solid cell stands for a marker or line, or for pixels at least half lit; never for
+        // grid lines alone.
+        int cell_w = 8 / f.scale, cell_h = 8 / f.scale;
+        auto figure_in = [&](int row, int col) {
+            for (int y = (row - 1) * cell_h; y < row * cell_h; ++y)
+                for (int x = (col - 1) * cell_w; x < col * cell_w; ++x)
+                    if (figure_at(x, y)) return true;
+            return false;
+        };
+        for (int row = 1; row <= 25 * f.scale; ++row) {
+            for (int col = 1; col <= 80 * f.scale; ++col) {
+                if (text_at(pane, f.top + row - 1, f.left + col - 1, 1) != U"⣿") continue;
+                int lit = 0;
+                for (int y = (row - 1) * cell_h; y < row * cell_h; ++y)
+                    for (int x = (col - 1) * cell_w; x < col * cell_w; ++x) lit += png.lit(x, y);
+                EXPECT_TRUE(lit * 2 >= cell_w * cell_h || figure_in(row, col))
+                    << "solid cell at " << row << "," << col;
+            }
+        }
+    }
+    t.tmux({"resize-window", "-x", "70", "-y", "20"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"Please enlarge the terminal");
+    })) << t.last_screen();
 }
