@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "screen_model.h"
+#include "support/png_image.h"
 #include "support/run_program.h"
+#include "support/transcript.h"
 
 namespace {
 
@@ -28,14 +30,21 @@ using namespace std::chrono_literals;
 using pc::term::ScreenModel;
 using Clock = std::chrono::steady_clock;
 
-// A program of the build running on a pseudo-terminal of 100 x 30.
+// The size of a pseudo-terminal: cells, and pixels (0 when it does not tell).
+struct PtySize {
+    unsigned short columns = 100, rows = 30, width_px = 0, height_px = 0;
+};
+
+// A program of the build running on a pseudo-terminal (100 x 30 unless told).
 class PtyProgram {
   public:
     PtyProgram(const std::string& program, const std::string& dir,
-               const char* term = "xterm-256color") {
+               const char* term = "xterm-256color", PtySize size = {}) {
         winsize ws{};
-        ws.ws_col = 100;
-        ws.ws_row = 30;
+        ws.ws_col = size.columns;
+        ws.ws_row = size.rows;
+        ws.ws_xpixel = size.width_px;
+        ws.ws_ypixel = size.height_px;
         pid_ = forkpty(&master_, nullptr, nullptr, &ws);
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(126);
@@ -198,6 +207,90 @@ TEST_F(TerminalOnPty, GraphicsScreensAsImagesWhenTheTerminalHasThem) {
         std::string text = p.read_until("TERMINAL FRAME TEST");
         EXPECT_NE(text.find(c.image_end), std::string::npos) << testing::PrintToString(text);
         p.type("\x1b[12~");
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
+}
+
+// The bytes of base64 text.
+std::string from_base64(std::string_view text) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        std::size_t v = digits.find(c);
+        if (v == std::string::npos) continue;  // '=' and anything else
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// The PNG of a kitty image sequence: the payloads of its chunks, base64-decoded.
+std::string kitty_png(const std::string& output) {
+    std::string data;
+    for (std::size_t at = output.find("\x1b_G"); at != std::string::npos;
+         at = output.find("\x1b_G", at + 1)) {
+        std::size_t semicolon = output.find(';', at), end = output.find("\x1b\\", at);
+        if (semicolon == std::string::npos || end == std::string::npos || semicolon > end) break;
+        data += output.substr(semicolon + 1, end - semicolon - 1);
+        if (output.compare(semicolon - 3, 3, "m=0") == 0) break;
+    }
+    return from_base64(data);
+}
+
+// In a larger terminal the picture covers the PC's screen enlarged by the whole-number fit,
+// centred: kitty is told the cells to fill and gets the very PNG a headless run writes; a sixel
+// image is scaled to the cells' pixels (one row less when the picture reaches the last row, where
+// the cursor below it would scroll).
+TEST_F(TerminalOnPty, ImagesAtTheWholeNumberFitFromTheHeadlessPixels) {
+    auto headless = support::run_program("terminal_frame", "<F5><Dump><F7><F2>", dir_);
+    std::string chart;
+    for (const std::string& screen : support::screens_of(headless.transcript))
+        if (chart.empty() && !support::image_of(screen).empty()) chart = screen;
+    ASSERT_FALSE(chart.empty()) << headless.transcript;
+    const support::Image want = support::read_png(dir_ + "/" + support::image_of(chart));
+    struct Case {
+        PtySize size;
+        const char* answer;
+        std::string image_start;
+    };
+    const std::string kitty = "\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", sixel = "\x1b[?62;4;22c";
+    const std::vector<Case> cases = {
+        {{160, 50, 1600, 1000},
+         kitty.c_str(),
+         "\x1b[1;1H\x1b_Ga=T,f=100,i=1,q=2,c=160,r=50,C=1,m="},
+        {{200, 60, 2000, 1200},
+         kitty.c_str(),
+         "\x1b[6;21H\x1b_Ga=T,f=100,i=1,q=2,c=160,r=50,C=1,m="},
+        {{160, 50, 1600, 1000}, sixel.c_str(), "\x1b[1;1H\x1bP0;1;0q\"1;1;1568;980#"},
+        {{200, 60, 2000, 1200}, sixel.c_str(), "\x1b[6;21H\x1bP0;1;0q\"1;1;1600;1000#"},
+        {{250, 80, 2500, 1600}, sixel.c_str(), "\x1b[3;6H\x1bP0;1;0q\"1;1;2400;1500#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size.columns) + " x " + std::to_string(c.size.rows) +
+                     (c.answer == kitty ? " kitty" : " sixel"));
+        PtyProgram p("terminal_frame", dir_, "xterm-256color", c.size);
+        p.read_until("TERMINAL FRAME TEST");
+        p.type("\x1b[15~");  // F5: the chart
+        p.read_until("\x1b[c");
+        p.type(c.answer);
+        std::string image = p.read_until(c.answer == kitty ? "m=0;" : "\x1b\\");
+        image += p.read_until_quiet(50ms);
+        EXPECT_NE(image.find(c.image_start), std::string::npos)
+            << testing::PrintToString(image.substr(0, 300));
+        if (c.answer == kitty) {
+            support::write_file(dir_ + "/shown.png", kitty_png(image));
+            support::Image shown = support::read_png(dir_ + "/shown.png");
+            EXPECT_EQ(shown.width, want.width);
+            EXPECT_EQ(shown.height, want.height);
+            EXPECT_TRUE(shown.rgb == want.rgb) << "the headless PNG's pixels";
+        }
+        p.type("\x1b[18~\x1b[12~");  // F7, F2
         EXPECT_EQ(p.wait_exit(), 0);
     }
 }
