@@ -52,7 +52,7 @@ std::vector<std::string> library_lines(pc::Disk& disk, const std::string& path) 
 
 void show_library(pc::Machine& machine, const tvx::WeibullConfig& config) {
     pc::Screen& screen = machine.screen();
-    const std::string path = config.DataPath + "LIBRARY.W";
+    const std::string path = tvx::library_file_name(config.DataPath);
     print_at(screen, 3, 3, "DATA PATH: " + config.DataPath);
     if (!library_exists(machine.disk(), path)) {
         print_at(screen, first_row, 3, "NO LIBRARY.W UNDER THE DATA PATH");

@@ -14,6 +14,7 @@
 #include "show.h"
 #include "text.h"
 #include "transfer.h"
+#include "tvx/weibull_db.h"
 
 namespace tvxdb {
 
@@ -212,9 +213,8 @@ int weibull_study_command(const Arguments& a, std::ostream& out, std::ostream& e
         return usage(err, "usage: tvxdb new-weibull-study LIBRARY.W PART [--date MM-DD-YYYY]");
     const fs::path library = found_path(a.plain[1]);
     const int study = new_weibull_study(library, *part, a.value("--date").value_or(today()));
-    out << "study " << study << " of part " << *part << " added: "
-        << (library.parent_path() / ("W-" + std::to_string(*part) + "-" + std::to_string(study)))
-               .string()
+    out << "study " << study << " of part " << *part
+        << " added: " << (library.parent_path() / tvx::study_file_name("", *part, study)).string()
         << "\n";
     return 0;
 }

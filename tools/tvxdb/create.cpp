@@ -159,8 +159,7 @@ int new_weibull_study(const fs::path& path, int part, const std::string& date) {
                       std::to_string(capacity) + "; nothing was written");
     const int study = static_cast<int>(record.studies.size()) + 1;
     const fs::path folder = path.parent_path();
-    const fs::path file =
-        find_beside(folder, "W-" + std::to_string(part) + "-" + std::to_string(study));
+    const fs::path file = find_beside(folder, tvx::study_file_name("", part, study));
     refuse_directory(file);
     if (has_bytes(file))
         throw Refused(file.string() + " exists and holds data that " + path.string() +

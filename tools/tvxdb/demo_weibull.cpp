@@ -74,7 +74,7 @@ void weibull_library(const fs::path& data_dir, bool current, const std::vector<P
         }
         library.push_back(tvx::encode_part(part, layout));
     }
-    files.add_records(data_dir / "LIBRARY.W", library);
+    files.add_records(data_dir / tvx::library_file_name(""), library);
 }
 
 std::vector<PartPlan> current_parts() {

@@ -82,7 +82,7 @@ WeibullStudyPath locate_weibull_study(const fs::path& path) {
     where.file = path;
     where.part = small_number(m[1].str(), path);
     where.study = small_number(m[2].str(), path);
-    where.library = find_beside(path.parent_path(), "LIBRARY.W");
+    where.library = find_beside(path.parent_path(), tvx::library_file_name(""));
     return where;
 }
 
