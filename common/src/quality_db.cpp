@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "pc/disk.h"
+#include "pc/error.h"
 
 namespace tvx {
 namespace {
@@ -257,7 +258,14 @@ bool study_deleted(pc::RecordFile& study) {
 
 void append_sample(pc::RecordFile& study, const SampleRecord& rec, int char_count,
                    int sample_size) {
-    study.write(study.record_count() + 1, encode_sample(rec, char_count, sample_size));
+    const long record = study.record_count() + 1;
+    const std::int64_t length = study.size_bytes();
+    try {
+        study.write(record, encode_sample(rec, char_count, sample_size));
+    } catch (const pc::Failure&) {
+        study.cut_to(length);  // a full disk may have taken part of the record
+        throw;
+    }
 }
 
 // ---- SP.DAT ----

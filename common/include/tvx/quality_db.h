@@ -155,7 +155,8 @@ StudyHeaderRecord read_study_header(pc::RecordFile& study);
 SampleRecord read_sample(pc::RecordFile& study, long sample, int char_count, int sample_size);
 // A study is deleted when its record 2 (sample 1) begins with "DLT".
 bool study_deleted(pc::RecordFile& study);
-// Writes the sample behind the last one (record count + 1).
+// Writes the sample behind the last one (record count + 1). A write that fails leaves the file
+// at the length it had, so it holds whole records only.
 void append_sample(pc::RecordFile& study, const SampleRecord& rec, int char_count, int sample_size);
 
 // ---- "SP.DAT" ----------------------------------------------------------------------------
