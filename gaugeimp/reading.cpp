@@ -57,8 +57,7 @@ void ReadAllGaugeFiles(State& state) {
         state.block.CharNumber = c;
         if (!trimmed(state.names[static_cast<std::size_t>(c)]).empty()) ReadGaugeFile(state, c);
     }
-    state.trap.step(Step::close_gauge_file,
-                    [&] { state.machine.disk().close(gauge_file_number); });
+    state.trap.step(Step::close_gauge_file, [&] { state.machine.disk().close(gauge_file_number); });
 }
 
 void ShowProblem(State& state) {

@@ -72,9 +72,9 @@ pc::RecordFile& open_study(State& s, Import& im) {
     pc::RecordFile* study = nullptr;
     const int length = tvx::quality_study_record_length(s.char_count);
     s.trap.step(Step::open_study, [&] {
-        study = &disk.open_random(
-            study_file_number, s.paths().study_file(s.block.ItemNumber, s.block.StudyNumber),
-            length);
+        study = &disk.open_random(study_file_number,
+                                  s.paths().study_file(s.block.ItemNumber, s.block.StudyNumber),
+                                  length);
     });
     im.samples_before = tvx::sample_count(*study);
     if (study->record_count() == 0)
@@ -119,7 +119,8 @@ void write_samples(State& s, const Import& im, pc::RecordFile& study) {
         record.Date = date;
         record.Time = time;
         record.Remark = std::string(20, ' ');
-        for (int c = 1; c <= s.char_count; ++c) record.blocks.push_back(sample_block(s, im, c, sample));
+        for (int c = 1; c <= s.char_count; ++c)
+            record.blocks.push_back(sample_block(s, im, c, sample));
         s.trap.step(Step::write_sample,
                     [&] { tvx::append_sample(study, record, s.char_count, im.n); });
     }
@@ -127,8 +128,7 @@ void write_samples(State& s, const Import& im, pc::RecordFile& study) {
 
 void flag_record(State& s, pc::RecordFile& flags, long r) {
     tvx::SampleFlagRecord record;
-    s.trap.step(Step::read_sample_flag,
-                [&] { record = tvx::decode_sample_flag(flags.read(r)); });
+    s.trap.step(Step::read_sample_flag, [&] { record = tvx::decode_sample_flag(flags.read(r)); });
     record.Flag = "N";
     record.Text = std::string(40, ' ');
     s.trap.step(Step::write_sample_flag, [&] { flags.write(r, tvx::encode_sample_flag(record)); });

@@ -99,8 +99,8 @@ SetupExit EditNames(State& state) {
         std::string key;
         float cancel = 0;
         std::string& name = state.names[static_cast<std::size_t>(state.field)];
-        tvx::EditField(state.machine, 14 + state.field, 30, name, 30, "st;<", "C", key, "",
-                       cancel, look);
+        tvx::EditField(state.machine, 14 + state.field, 30, name, 30, "st;<", "C", key, "", cancel,
+                       look);
         if (key == "\r") {
             next_field(state);
             continue;
@@ -126,8 +126,7 @@ void ValidateNames(State& state) {
     for (int c = 1; c <= tvx::max_characteristics && state.marks.Status == 0; ++c) {
         const std::string name = trimmed(state.names[static_cast<std::size_t>(c)]);
         if (name.empty()) continue;
-        state.trap.step(Step::open_named_file,
-                        [&] { disk.open_input(gauge_file_number, name); });
+        state.trap.step(Step::open_named_file, [&] { disk.open_input(gauge_file_number, name); });
         state.trap.step(Step::close_named_file, [&] { disk.close(gauge_file_number); });
     }
     // Only the check expects a failure: a failure after it goes to the trap as usual.

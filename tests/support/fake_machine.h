@@ -26,6 +26,9 @@ class ScriptBackend : public pc::Backend {
             row25_at_waits.push_back(row_text(*screen_, 25));
             cell_25_1_at_waits.push_back(screen_->cell(25, 1));
             watched_at_waits.push_back(row_text(*screen_, watched_row));
+            std::vector<std::string> rows;
+            for (int row = 1; row <= 25; ++row) rows.push_back(row_text(*screen_, row));
+            screens_at_waits.push_back(std::move(rows));
         }
         title_at_waits.push_back(title);
         if (keys_.empty()) throw pc::ProgramExit{3};
@@ -44,7 +47,8 @@ class ScriptBackend : public pc::Backend {
     std::vector<pc::Cell> cell_25_1_at_waits;
     int watched_row = 1;
     std::vector<std::string> watched_at_waits;
-    std::string title;  // the host title as last set
+    std::vector<std::vector<std::string>> screens_at_waits;  // rows 1 to 25 at every wait
+    std::string title;                                       // the host title as last set
     std::vector<std::string> title_at_waits;
 
     static std::string row_text(const pc::Screen& screen, int row) {
