@@ -4,6 +4,7 @@
 
 #include "gaugeimp.h"
 #include "support/fake_machine.h"
+#include "support/quality_install.h"
 
 namespace gaugeimp_test {
 
@@ -68,33 +69,27 @@ std::string Run::at(int wait, int row, int col, int width) const {
 void Database::product(const std::vector<int>& decimals, int size, int samples) {
     char_count = static_cast<int>(decimals.size());
     sample_size = size;
-    std::string chars;
+    const support::QualityDatabase db(*this);
+    std::vector<tvx::CharacteristicRecord> chars;
     for (std::size_t c = 0; c < decimals.size(); ++c) {
         tvx::CharacteristicRecord r;
         r.CharName = "CHAR " + std::to_string(c + 1);
         r.DecimalPlaces = decimals[c];
-        const tvx::Bytes bytes = tvx::encode_characteristic_record(r);
-        chars.append(bytes.begin(), bytes.end());
+        chars.push_back(r);
     }
-    write("CTLDATA/A/CTL-1", chars);
+    db.characteristics(1, chars);
     tvx::StudyHeaderRecord header;
     header.StudyAttribute1 = "J. MARSH";
     header.StudyAttribute2 = "LATHE 4";
-    tvx::Bytes study = tvx::encode_study_header(header, char_count);
-    for (int s = 0; s < samples; ++s) {
-        tvx::SampleRecord rec;
-        rec.Date = "03-14-2025";
-        rec.Time = "08:00";
-        for (int c = 0; c < char_count; ++c) {
-            tvx::CharacteristicBlock b;
-            b.Flag = 'T';
-            b.Measurement.fill(9.0f);
-            rec.blocks.push_back(b);
-        }
-        const tvx::Bytes bytes = tvx::encode_sample(rec, char_count, sample_size);
-        study.insert(study.end(), bytes.begin(), bytes.end());
-    }
-    write("CTLDATA/A/CTL-1.1", std::string(study.begin(), study.end()));
+    tvx::SampleRecord rec;
+    rec.Date = "03-14-2025";
+    rec.Time = "08:00";
+    tvx::CharacteristicBlock b;
+    b.Flag = 'T';
+    b.Measurement.fill(9.0f);
+    rec.blocks.assign(static_cast<std::size_t>(char_count), b);
+    db.study(1, 1, header, std::vector<tvx::SampleRecord>(static_cast<std::size_t>(samples), rec),
+             char_count, sample_size);
 }
 
 tvx::HandOffBlock Database::block() const {
