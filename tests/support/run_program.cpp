@@ -54,17 +54,6 @@ TempDirs& temp_dirs() {
 
 }  // namespace
 
-std::string handoff_file(const std::string& text) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string pattern =
-        std::string(runtime != nullptr && *runtime ? runtime : "/tmp") + "/talvex-handoff-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("mkstemp failed");
-    ::close(fd);
-    write_file(pattern, text);
-    return pattern;
-}
-
 std::string make_temp_dir() {
     std::string pattern = (fs::temp_directory_path() / "talvex-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());

@@ -32,11 +32,6 @@ void expect_golden(const std::string& golden_path, const std::string& actual);
 
 // A new empty directory under the system's temporary directory, removed with everything in it
 // when the test process ends (a test may remove it sooner).
-// A hand-off file holding `text`, named as a chained start names it, for TALVEX_HANDOFF.
-std::string handoff_file(const std::string& text);
-
-// A new empty directory under the system's temporary directory, removed with everything in it
-// when the test process ends (a test may remove it sooner).
 std::string make_temp_dir();
 // A file named and placed as the platform writes the hand-off file of a chained start
 // (talvex-handoff-XXXXXX under $XDG_RUNTIME_DIR or /tmp), holding `text`; removed when the
