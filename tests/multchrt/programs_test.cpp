@@ -79,7 +79,7 @@ TEST(Programs, KxManChartsTheZoneProductAndTheManagerTakesOver) {
               "--- start program=CTL-MAN chained\n"
               "--- start program=MULTCHRT chained\n"
               "--- start program=CTL-MAN chained\n"
-              "--- start program=KX-MAN fresh\n");
+              "--- start program=KX-MAN chained\n");
     const std::vector<std::string> screens = support::screens_of(t);
     ASSERT_GE(screens.size(), 3u);
     EXPECT_NE(screens[1].find("CHAR: LENGTH"), std::string::npos) << screens[1];
