@@ -138,6 +138,14 @@ int differences(const Picture& shot, const Picture& want) {
     return one_cell ? 0 : wrong;
 }
 
+// Whether the X server with process id `pid` holds display `n` (its lock file names the server
+// that has it: another test's server may answer on a number this one failed to take).
+bool owns_display(int n, pid_t pid) {
+    std::istringstream lock(support::read_file("/tmp/.X" + std::to_string(n) + "-lock"));
+    long holder = 0;
+    return lock >> holder && holder == pid && fs::exists("/tmp/.X11-unix/X" + std::to_string(n));
+}
+
 class WindowOnXvfb : public ::testing::Test {
   protected:
     // A display of its own for each test process: numbers are tried from one taken from the
@@ -157,10 +165,9 @@ class WindowOnXvfb : public ::testing::Test {
                          "tcp", static_cast<char*>(nullptr));
                 ::_exit(127);
             }
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             for (int i = 0; i < 200; ++i, std::this_thread::sleep_for(25ms)) {
                 if (::waitpid(xvfb_, nullptr, WNOHANG) != 0) break;  // it could not take n
-                if (fs::exists(socket) &&
+                if (owns_display(n, xvfb_) &&
                     output_of("DISPLAY=" + name + " xdotool getdisplaygeometry 2>/dev/null") !=
                         "") {
                     display_ = name;
@@ -226,6 +233,18 @@ class WindowOnXvfb : public ::testing::Test {
         for (std::string id; in >> id;) ids.push_back(id);
         return ids;
     }
+    // The suite's one window (a search can miss it for a moment while another window of the
+    // display comes or goes).
+    std::string window_id() {
+        std::string id;
+        wait_for([&] {
+            const std::vector<std::string> ids = windows();
+            if (!ids.empty()) id = ids[0];
+            return !id.empty();
+        });
+        if (id.empty()) throw std::runtime_error("the window is gone");
+        return id;
+    }
     Picture screenshot(const std::string& id) {
         const std::string path = dir_ + "/shot.png";
         fs::remove(path);
@@ -236,7 +255,7 @@ class WindowOnXvfb : public ::testing::Test {
     // Keys go to the focused window as the keyboard sends them (synthetic events sent to a
     // window need not keep the order of their modifiers).
     void key(const std::string& name) {
-        xdo("windowfocus --sync " + windows().at(0));
+        xdo("windowfocus --sync " + window_id());
         xdo("key " + name);
     }
     std::vector<std::string> log_lines() {
@@ -279,7 +298,7 @@ TEST_F(WindowOnXvfb, EveryModeShowsTheHeadlessPictureScaled) {
     fs::remove_all(headless_dir);
 
     start_program();
-    const std::string id = windows().at(0);
+    const std::string id = window_id();
     const char* stops[] = {"", "4", "c", "p", "h"};
     const char* names[] = {"80-column text", "40-column text", "640 x 200", "320 x 200",
                            "720 x 348"};
@@ -307,7 +326,7 @@ TEST_F(WindowOnXvfb, AResizedWindowShowsThePictureAtItsNewFit) {
     fs::remove_all(headless_dir);
     const Picture want = text_picture(support::screens_of(r.transcript).at(0));
     start_program();
-    const std::string id = windows().at(0);
+    const std::string id = window_id();
     xdo("windowsize --sync " + id + " 800 600");
     int wrong = -1, width = 0;
     const bool shown = wait_for(
@@ -349,7 +368,7 @@ TEST_F(WindowOnXvfb, KeysReachTheProgramWithThePcsCodes) {
 
 TEST_F(WindowOnXvfb, CapsLockOfTheMachineWithTheRealShift) {
     start_program("TALVEX_LOCKS=64");  // the machine's Caps Lock is on
-    EXPECT_NE(xdo("getwindowname " + windows().at(0)).find("Caps Lock on"), std::string::npos);
+    EXPECT_NE(xdo("getwindowname " + window_id()).find("Caps Lock on"), std::string::npos);
     key("w");
     key("shift+w");
     ASSERT_TRUE(wait_for([&] { return log_lines().size() >= 3; }));
@@ -379,7 +398,7 @@ TEST_F(WindowOnXvfb, AHandOverKeepsTheOneWindowWhereItIs) {
 
 TEST_F(WindowOnXvfb, TheWindowsEndEndsTheProgram) {
     start_program();
-    xdo("windowkill " + windows().at(0));
+    xdo("windowkill " + window_id());
     EXPECT_EQ(stop_program(), 0);
 }
 
