@@ -265,26 +265,31 @@ void draw_braille(const Screen& screen, bool utf8, View& view, std::uint8_t bg) 
     }
 }
 
-// The text of the 80 x 25 `text` view in the enlarged `view`: each run of characters drawn as
-// text on a row (blanks inside it included) from the scaled place of its first character, on
-// the middle row of the scaled text row, so words stay words.
+// Characters that draw a horizontal line: enlarged, the cells between two of them continue it.
+bool horizontal_line(char32_t ch) {
+    return ch == U'-' || ch == U'=' || ch == U'_' || ch == U'─' || ch == U'═';
+}
+
+// The text of the 80 x 25 `text` view in the enlarged `view`: each character at the scaled
+// place of its cell (its first column, the middle row), so text stays where the picture has it
+// (a chart's letters over their points, its dashed limit lines as long as the chart); between
+// two line characters the line goes on.
 void place_text(const Screen& screen, const View& text, View& view) {
     int per = columns_per_cell(screen);
     int k = view.scale;
+    auto is_text = [&](int row, int col) {
+        return col <= view_columns && shows_text(screen, row, (col - 1) / per + 1);
+    };
     for (int row = 1; row <= view_rows; ++row) {
         int at_row = (row - 1) * k + 1 + (k - 1) / 2;
-        int start = 0;  // the run's first column, 0 outside a run
         for (int col = 1; col <= view_columns; ++col) {
-            int pc_col = (col - 1) / per + 1;
-            if (!screen.text_drawn(row, pc_col)) {
-                start = 0;
-                continue;
-            }
-            if (start == 0 && !shows_text(screen, row, pc_col)) continue;
-            if (start == 0) start = col;
+            if (!is_text(row, col)) continue;
             const ViewCell& c = text.at(row, col);
-            if (c.ch == U' ' && !shows_text(screen, row, pc_col)) continue;
-            view.at(at_row, (start - 1) * k + 1 + (col - start)) = c;
+            int at_col = (col - 1) * k + 1;
+            view.at(at_row, at_col) = c;
+            bool line_on =
+                horizontal_line(c.ch) && is_text(row, col + 1) && text.at(row, col + 1).ch == c.ch;
+            for (int i = 1; i < k && line_on; ++i) view.at(at_row, at_col + i) = c;
         }
     }
 }

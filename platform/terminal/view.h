@@ -6,8 +6,10 @@
 // is shown as that text; any other graphics screen in the hybrid rendering, enlarged by the
 // largest whole number that fits the terminal (80 x 25 cells times `scale`): every cell a braille
 // character of 2 x 4 dots in the cell's most frequent non-background colour, and the text drawn
-// on the screen (unless a blank drawn over since) as text, each run of characters on a row kept
-// together from its scaled first cell. Without a UTF-8 locale the same pictures use ASCII only.
+// on the screen (unless a blank drawn over since) as text, each character at its scaled place
+// (the first column and middle row of its block; the other cells of the block blank, but between
+// two line characters such as '-', where the line goes on). Without a UTF-8 locale the same
+// pictures use ASCII only.
 //
 // The picture's pixels become dots by the rule of `picture_dots`: thin lines and markers keep
 // every dot, while grid lines that fall on neighbouring dots are thinned so that a dense grid

@@ -884,6 +884,15 @@ int text_row(Fit f, int row) {
 int text_col(Fit f, int col) {
     return f.left + (col - 1) * f.scale;
 }
+// Text as the enlarged screen shows it: each character at its scaled cell, blanks between.
+std::u32string spaced(std::u32string_view text, Fit f) {
+    std::u32string out;
+    for (char32_t c : text) {
+        if (!out.empty()) out.append(static_cast<std::size_t>(f.scale - 1), U' ');
+        out += c;
+    }
+    return out;
+}
 
 // Whether the braille dot (x, y) of the enlarged picture is on in the pane (dots count from the
 // picture's top-left, 2 x 4 to a cell).
@@ -984,7 +993,8 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
         const Fit f = fit_in(size.columns, size.rows);
         ASSERT_TRUE(t.wait_for(
             [&](const Rows& x) {
-                return text_at(x, text_row(f, 3), text_col(f, 10), 7) == U"EXIT F2";
+                return text_at(x, text_row(f, 3), text_col(f, 10), spaced(U"EXIT F2", f).size()) ==
+                       spaced(U"EXIT F2", f);
             },
             15000ms, true))
             << t.last_screen();
@@ -998,7 +1008,7 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
                                        {24, 28, U"100"},
                                        {24, 52, U"1000"},
                                        {24, 75, U"10000"}}) {
-            std::u32string want = label;
+            std::u32string want = spaced(label, f);
             EXPECT_EQ(text_at(pane, text_row(f, row), text_col(f, col), want.size()), want)
                 << row << "," << col << "\n"
                 << text_of(pane);
@@ -1063,4 +1073,39 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
     EXPECT_TRUE(t.wait_for([](const Rows& x) {
         return contains(x, U"Please enlarge the terminal");
     })) << t.last_screen();
+}
+
+// SHORTRUN's chart enlarged at 160 x 50: its letters stay over their columns of the picture and
+// its dashed limit lines run the chart's whole width.
+TEST_F(TerminalInTmux, ShortrunChartTextKeepsItsColumnsWhenEnlarged) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    Tmux t;
+    t.start(program_command("SHORTRUN"), dir_, 160, 50);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"PRODUCT SELECTION"); }))
+        << t.last_screen();
+    type_lines(t, {"1"});
+    t.keys({"F4"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"TYPE OF ANALYSIS"); }))
+        << t.last_screen();
+    type_lines(t, {"1"});
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
+        << t.last_screen();
+    type_lines(t, {"3"});
+    const Fit f = fit_in(160, 50);
+    const std::u32string title = spaced(U"DELTA CHART", f);
+    ASSERT_TRUE(t.wait_for(
+        [&](const Rows& x) {
+            return text_at(x, text_row(f, 1), text_col(f, 10), title.size()) == title;
+        },
+        15000ms, true))
+        << t.last_screen();
+    Rows pane = t.capture_pane();
+    EXPECT_EQ(text_at(pane, text_row(f, 2), text_col(f, 25), 99),
+              spaced(std::u32string(50, U'A'), f))
+        << text_of(pane);
+    EXPECT_EQ(text_at(pane, text_row(f, 12), text_col(f, 25), 99), std::u32string(99, U'-'))
+        << text_of(pane);
+    t.keys({"F2"});
+    EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
+        << t.last_screen();
 }
