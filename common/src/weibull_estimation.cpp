@@ -83,24 +83,39 @@ Estimate estimate(const StudyData& study, float minimum_life) {
     return e;
 }
 
-bool fit_line(const std::vector<float>& X, const std::vector<float>& Y, float& a, float& b) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+namespace {
+
+// The sums of a least-squares fit over the plottable points, and their range of X.
+struct FitSums {
     int r = 0;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     float low = INFINITY, high = -INFINITY;
+};
+
+FitSums sums_of(const std::vector<float>& X, const std::vector<float>& Y) {
+    FitSums s;
     for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) {
         if (!plottable(X[i], Y[i])) continue;
-        ++r;
-        sx += X[i];
-        sy += Y[i];
-        sxx += double(X[i]) * X[i];
-        sxy += double(X[i]) * Y[i];
-        low = std::min(low, X[i]);
-        high = std::max(high, X[i]);
+        ++s.r;
+        s.sx += X[i];
+        s.sy += Y[i];
+        s.sxx += double(X[i]) * X[i];
+        s.syy += double(Y[i]) * Y[i];
+        s.sxy += double(X[i]) * Y[i];
+        s.low = std::min(s.low, X[i]);
+        s.high = std::max(s.high, X[i]);
     }
+    return s;
+}
+
+}  // namespace
+
+bool fit_line(const std::vector<float>& X, const std::vector<float>& Y, float& a, float& b) {
+    const FitSums s = sums_of(X, Y);
     // Fewer than two points, or all at one age: the divisor of the slope is zero.
-    if (r < 2 || low == high) return false;
-    const double mean_x = sx / r, mean_y = sy / r;
-    const double slope = (sxy - mean_x * sy) / (sxx - mean_x * sx);
+    if (s.r < 2 || s.low == s.high) return false;
+    const double mean_x = s.sx / s.r, mean_y = s.sy / s.r;
+    const double slope = (s.sxy - mean_x * s.sy) / (s.sxx - mean_x * s.sx);
     b = static_cast<float>(slope);
     a = static_cast<float>(mean_y - slope * mean_x);
     return std::isfinite(a) && std::isfinite(b) && b != 0;
@@ -116,21 +131,11 @@ float life_at(float failed, float a, float b, float minimum_life) {
 }
 
 float fit_correlation(const std::vector<float>& X, const std::vector<float>& Y) {
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    int r = 0;
-    for (std::size_t i = 0; i < X.size() && i < Y.size(); ++i) {
-        if (!plottable(X[i], Y[i])) continue;
-        ++r;
-        sx += X[i];
-        sy += Y[i];
-        sxx += double(X[i]) * X[i];
-        syy += double(Y[i]) * Y[i];
-        sxy += double(X[i]) * Y[i];
-    }
-    if (r < 2) return NAN;
-    const double vx = sxx - sx * sx / r, vy = syy - sy * sy / r;
+    const FitSums s = sums_of(X, Y);
+    if (s.r < 2) return NAN;
+    const double vx = s.sxx - s.sx * s.sx / s.r, vy = s.syy - s.sy * s.sy / s.r;
     if (!(vx > 0) || !(vy > 0)) return NAN;
-    return static_cast<float>((sxy - sx * sy / r) / std::sqrt(vx * vy));
+    return static_cast<float>((s.sxy - s.sx * s.sy / s.r) / std::sqrt(vx * vy));
 }
 
 bool theoretical_line(float slope, float characteristic_life, float minimum_life, float& a,

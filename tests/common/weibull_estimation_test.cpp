@@ -170,5 +170,27 @@ TEST(Estimation, TheoreticalLine) {
     EXPECT_FALSE(theoretical_line(2, std::numeric_limits<float>::quiet_NaN(), 0, a, b));
 }
 
+TEST(Estimation, LivesAndCorrelationOfALine) {
+    // The line of slope 2 through a characteristic life of 110 above a minimum life of 10.
+    float a = 0, b = 0;
+    ASSERT_TRUE(theoretical_line(2, 110, 10, a, b));
+    EXPECT_NEAR(characteristic_life(a, b, 10), 110, 1e-3);
+    EXPECT_NEAR(life_at(1 - std::exp(-1.0f), a, b, 10), 110, 1e-3) << "63.2 % failed";
+    EXPECT_NEAR(life_at(0.1f, a, b, 10), 10 + 100 * std::sqrt(-std::log(0.9)), 1e-3) << "B10";
+
+    // Points on a line correlate fully; scattered ones less; a single point or one at every X
+    // has no correlation.
+    const std::vector<float> x{1, 2, 3, 4};
+    EXPECT_NEAR(fit_correlation(x, {3, 5, 7, 9}), 1, 1e-6);
+    EXPECT_NEAR(fit_correlation(x, {9, 7, 5, 3}), -1, 1e-6);
+    const float scattered = fit_correlation(x, {3, 6, 6, 9});
+    EXPECT_GT(scattered, 0.8f);
+    EXPECT_LT(scattered, 0.99f);
+    EXPECT_TRUE(std::isnan(fit_correlation({1}, {1})));
+    EXPECT_TRUE(std::isnan(fit_correlation({2, 2, 2}, {1, 2, 3})));
+    // Unplottable points are left out as in the fit.
+    EXPECT_NEAR(fit_correlation({1, 2, NAN, 3}, {3, 5, 0, 7}), 1, 1e-6);
+}
+
 }  // namespace
 }  // namespace tvx
