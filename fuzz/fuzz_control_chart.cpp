@@ -1,6 +1,7 @@
 // The control chart routines on arbitrary study bytes: a characteristic record and up to 25
 // sample records of any values (NaN, infinities, huge numbers) give a series, limits, capability
-// figures and a zone result without undefined behaviour, and the result is a known code.
+// figures and a zone result without undefined behaviour, the result is a known code, and every
+// point names a sample of the window in order.
 #include <algorithm>
 #include <cstdlib>
 
@@ -23,6 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 0; c <= char_count + 1; ++c) {
         const tvx::ChartSeries series = tvx::chart_series(window, c, sample_size);
         if (series.count < 0 || series.count > tvx::window_samples) std::abort();
+        // Each point comes from a later sample than the one before, among those taken.
+        const int taken = std::min(static_cast<int>(window.size()), tvx::window_samples);
+        for (int j = 0; j < series.count; ++j) {
+            const int at = series.positions[static_cast<std::size_t>(j)];
+            if (at < 0 || at >= taken) std::abort();
+            if (j > 0 && at <= series.positions[static_cast<std::size_t>(j - 1)]) std::abort();
+        }
         const tvx::ControlLimitSet limits = tvx::ControlLimits(def, series, sample_size);
         const tvx::Capability figures = tvx::CapabilityFigures(series, sample_size);
         const int code =

@@ -66,8 +66,9 @@ struct ChartSeries {
     float squared_deviations = 0;                 // of every measurement from their mean
     std::array<float, window_samples> points{};   // X-bar, or X for individual readings
     std::array<float, window_samples> spreads{};  // R, or the moving range (the first is 0)
-    std::array<int, window_samples> positions{};  // the entry's sample in the window (from 0)
-    bool unreadable = false;                      // a measurement that is not a finite number
+    // The entry's sample: its place among the (at most 25) samples taken, from 0.
+    std::array<int, window_samples> positions{};
+    bool unreadable = false;  // a measurement that is not a finite number
     std::span<const float> point_values() const { return {points.data(), std::size_t(count)}; }
     std::span<const float> spread_values() const { return {spreads.data(), std::size_t(count)}; }
 };
