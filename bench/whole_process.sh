@@ -12,6 +12,9 @@
 #   SHORTRUN  alone: start to its product selection screen on the demo library (empty script)
 #   F3 with 20 000 jobs in the printer folder, against an empty folder
 # For each: the median, min and max wall time in milliseconds, and the peak memory of one run.
+# Each run is one `sh -c` that sets the host settings and execs the program with its key script
+# on standard input, so the times include that one start of /bin/sh (about 0.3 ms); hyperfine's
+# own subtraction of a shell's start is not used, being unreliable below 5 ms.
 # Take timings on a quiet machine: the load average is printed first. KEEP=1 keeps the work
 # folder (installations, key scripts, transcripts and print jobs) and names it at the end.
 set -euo pipefail
@@ -71,8 +74,8 @@ printf '%s' "$plot_keys" >"$work/plot.keys"
 # A command line that runs PROGRAM in the installation of DISPLAY with KEYS on its input.
 command_for() {  # DISPLAY PROGRAM KEYS [PRINTER]
   local dir=$work/install-$1
-  echo "cd $dir && TALVEX_DISPLAY=headless TALVEX_SCREEN=$dir/transcript.txt" \
-    "TALVEX_PRINTER=${4:-$dir/printer} TALVEX_PATH=$bin $bin/$2 <$work/$3.keys"
+  echo "cd $dir && export TALVEX_DISPLAY=headless TALVEX_SCREEN=$dir/transcript.txt" \
+    "TALVEX_PRINTER=${4:-$dir/printer} TALVEX_PATH=$bin && exec $bin/$2 <$work/$3.keys"
 }
 
 peak_kib() {  # COMMAND
@@ -90,9 +93,12 @@ report() {  # JSON
 
 time_commands() {  # NAME=COMMAND ...
   local args=()
-  for pair in "$@"; do args+=(-n "${pair%%=*}" "${pair#*=}"); done
-  hyperfine --style none --ignore-failure --warmup 10 --runs "$runs" \
-    --export-json "$work/times.json" --prepare "$clean" "${args[@]}" >/dev/null
+  for pair in "$@"; do args+=(-n "${pair%%=*}" "sh -c '${pair#*=}'"); done
+  # hyperfine's warnings (outliers, the exit status 3 of a key script run out) are kept back
+  # unless it fails.
+  hyperfine --shell none --style none --ignore-failure --warmup 10 --runs "$runs" \
+    --export-json "$work/times.json" --prepare "sh -c '$clean'" "${args[@]}" \
+    >/dev/null 2>"$work/hyperfine.txt" || { cat "$work/hyperfine.txt" >&2; exit 1; }
   report "$work/times.json"
 }
 
