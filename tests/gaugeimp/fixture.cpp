@@ -39,6 +39,15 @@ std::string gauge_file(int groups, int size) {
     return gauge_file(g);
 }
 
+std::string garbage(std::uint32_t seed, int bytes) {
+    std::string out;
+    for (int k = 0; k < bytes; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        out += static_cast<char>(seed >> 24);
+    }
+    return out;
+}
+
 std::vector<std::string> typed(const std::string& text) {
     std::vector<std::string> keys;
     for (char c : text) keys.emplace_back(1, c);

@@ -3,6 +3,7 @@
 // block as KX-ENT leaves it, keys typed one by one, and the program starts recorded.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ namespace gaugeimp_test {
 std::string gauge_file(const std::vector<std::vector<std::string>>& groups, int count = -1);
 // `groups` groups of `size` readings "1.001", "1.002", ...
 std::string gauge_file(int groups, int size);
+
+// `bytes` bytes of binary garbage, the same for the same seed.
+std::string garbage(std::uint32_t seed, int bytes);
 
 // The keys of a typed text, one a key; named keys with key().
 std::vector<std::string> typed(const std::string& text);

@@ -119,12 +119,7 @@ TEST(GaugeFile, AShortLastGroupHasItsMissingReadingsNotSet) {
 }
 
 TEST(GaugeFile, LongLinesAndBinaryBytesAreRead) {
-    std::string garbage;
-    std::uint32_t x = 12345;
-    for (int k = 0; k < 20000; ++k) {
-        x = x * 1103515245u + 12345u;
-        garbage += static_cast<char>(x >> 24);
-    }
+    const std::string garbage = gaugeimp_test::garbage(12345, 20000);
     const std::string wide(100000, '7');
     for (const std::string& body : {garbage, "01  0001    " + wide + "\r\n10\r\n01\r\n"}) {
         const GaugeReadings r = read_text(with_header("NUMBER OF READINGS         9", body));

@@ -303,13 +303,7 @@ TEST(Trap, KxEntMissingAtTheHandOver) {
 }
 
 TEST(BadInput, NothingIsWrittenUnlessEveryFileWasRead) {
-    std::string garbage;
-    std::uint32_t x = 99;
-    for (int k = 0; k < 50000; ++k) {
-        x = x * 1103515245u + 12345u;
-        garbage += static_cast<char>(x >> 24);
-    }
-    std::string many = gauge_file(1, 5).substr(0, 200);
+    const std::string garbage = gaugeimp_test::garbage(99, 50000);
     const std::string ten_thousand = gauge_file(
         std::vector<std::vector<std::string>>(2000, std::vector<std::string>(5, "3.25")));
     const std::string wide_lines =
