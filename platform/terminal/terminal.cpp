@@ -170,6 +170,7 @@ void TerminalBackend::send_title() {
 void TerminalBackend::ask_for_room() {
     if (asking_for_room_) return;
     asking_for_room_ = true;
+    hint_in_title(false);  // no chart is shown meanwhile
     std::string out = leave_image();
     out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
     const std::string request = "Please enlarge the terminal to at least 80 x 25 (it is " +

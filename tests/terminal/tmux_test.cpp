@@ -1073,6 +1073,7 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
     EXPECT_TRUE(t.wait_for([](const Rows& x) {
         return contains(x, U"Please enlarge the terminal");
     })) << t.last_screen();
+    EXPECT_EQ(t.query("#{pane_title}"), "TALVEX") << "no chart, no hint";
 }
 
 // SHORTRUN's chart enlarged at 160 x 50: its letters stay over their columns of the picture and
