@@ -32,8 +32,8 @@ build_and_package() {
 # Every setting of the README's host settings table is named by `talvex --help` and talvex(1).
 check_settings() {
   local settings help
-  settings=$(sed -n '/^## Host settings/,/^## /p' "$root/README.md" | grep -o '^| `TALVEX_[A-Z_]*' |
-    tr -d '|` ')
+  settings=$(sed -n '/^## Host settings/,/^## /p' "$root/README.md" | grep '^| `TALVEX_' |
+    awk -F'|' '{ print $2 }' | grep -o 'TALVEX_[A-Z_]*' | sort -u)
   [ -n "$settings" ] || fail "no settings found in the README"
   help=$("$1/bin/talvex" --help)
   for s in $settings; do
@@ -50,8 +50,8 @@ check_settings() {
 walk() {
   local prefix=$1 demo=$work/demo-$2 transcript=$work/walk-$2.txt
   "$prefix/bin/talvex" demo "$demo" >/dev/null
-  local keys="<Dump>2<Dump>2<Enter>1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter>"
-  keys+="<F1>1<Enter>1<Enter>1<Enter>1<Enter><Dump><F2><F2><F2>3"
+  local keys="<Dump>2<Enter><Dump>2<Enter>1<Enter>hours<Enter>0<Enter>10<Enter>3<Enter>n<Enter>"
+  keys+="<F1>1<Enter>1<Enter>1<Enter>1<Enter><Dump><F2><F2><F2>3<Enter>"
   (cd "$demo" && env -u TALVEX_PATH TALVEX_DISPLAY=headless TALVEX_PRINTER="$work/printer" \
     "$prefix/bin/talvex" <<<"$keys" >"$transcript") || fail "the walk ($2) ended with status $?"
   for line in "--- start program=HUB-MAIN fresh" "--- handover from=HUB-MAIN to=LIFEMENU fresh" \
