@@ -109,8 +109,8 @@ int run(const std::string& program, int argc, char** argv,
     } catch (const std::exception& e) {
         if (failure.empty()) failure = e.what();
     }
-    // The suite returns to the shell: the host report's lines (the print jobs of the whole
-    // session, the last failure's host reason) go to standard error once the terminal is back.
+    // The suite returns to the shell: the host report's lines (the print jobs of the suite's
+    // whole run, the last failure's host reason) go to standard error once the terminal is back.
     if (!failure.empty()) m.report().failed(failure);
     const std::vector<std::string> closing = m.report().closing_lines();
     machine.reset();

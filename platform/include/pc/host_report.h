@@ -7,7 +7,7 @@
 // and the end of its wait. Each report gives the backend a new terminal title ("TALVEX: ..."),
 // and at every program start the report is carried to the successor (TALVEX_JOBS,
 // TALVEX_FAILURE), so that when the suite returns to the shell `closing_lines` cover the whole
-// session: one line for the jobs, one for the last failure.
+// run of the suite: one line for the jobs, one for the last failure.
 #pragma once
 
 #include <string>
