@@ -134,8 +134,10 @@ void open_window(Display& d) {
         return;
     }
     SDL_SetWindowMinimumSize(d.window, min_window_w, min_window_h);
-    d.renderer = SDL_CreateRenderer(d.window, -1, 0);
-    if (d.renderer == nullptr) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+    // SDL's software renderer: the picture is a few hundred thousand pixels scaled by whole
+    // numbers, which it draws in a few milliseconds, and the window then needs no OpenGL driver
+    // (which has to recreate the window for its context and starts a thread per core).
+    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
     SDL_StartTextInput();
 }
 
@@ -238,10 +240,13 @@ void blink(Display& d) {
 }  // namespace
 
 void choose_video_driver() {
-    const bool has_display = std::getenv("DISPLAY") != nullptr ||
-                             std::getenv("WAYLAND_DISPLAY") != nullptr ||
-                             std::getenv("SDL_VIDEODRIVER") != nullptr;
-    if (!has_display) ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+    // The display the user has, and no other: SDL would otherwise go on to its offscreen driver
+    // when the X server does not answer at once, and show the window nowhere.
+    const char* driver = std::getenv("DISPLAY") != nullptr           ? "x11"
+                         : std::getenv("WAYLAND_DISPLAY") != nullptr ? "wayland"
+                                                                     : "offscreen";
+    ::setenv("SDL_VIDEODRIVER", driver, 1);
 }
 
 void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& frame, bool cursor_on) {
@@ -288,8 +293,16 @@ void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& fram
 int run_display(int fd, int grace_ms) {
     choose_video_driver();
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    // The window's own surface, not one made through OpenGL (see open_window).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // A busy display server may not take the connection at once: a few tries, then a message.
+    bool ready = false;
+    for (int attempt = 0; attempt < 20 && !ready; ++attempt) {
+        ready = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    if (!ready) {
         std::fprintf(stderr, "TALVEX window: %s\n", SDL_GetError());
         return 1;
     }

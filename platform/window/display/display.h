@@ -24,7 +24,8 @@ int run_display(int fd, int grace_ms = close_grace_ms);
 // `cursor_on`. A texture of the frame's size is kept in `texture` (made or remade as needed).
 void draw_frame(SDL_Renderer* renderer, SDL_Texture*& texture, const Frame& frame, bool cursor_on);
 
-// Chooses SDL's offscreen video driver when there is no display to open a window on.
+// Chooses SDL's video driver for the display the user has (X11, else Wayland), or the offscreen
+// driver when there is none; an SDL_VIDEODRIVER already set stands.
 void choose_video_driver();
 
 }  // namespace pc::window
