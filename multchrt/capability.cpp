@@ -1,4 +1,4 @@
-// The capability summary of one panel: the specification lines, the process spread as six
+// The capability summary of one panel: the tolerance lines (LS and US), the process spread as six
 // one-sigma boxes around the mean, the mean bar, and the figures under the picture. Values are
 // placed with lo (the LS, or mean - 3 sigma) at 0 and hi (the US, or mean + 3 sigma) at 1.
 #include <algorithm>

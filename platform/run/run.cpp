@@ -18,15 +18,6 @@
 namespace pc {
 namespace {
 
-std::string program_dir() {
-    char buf[4096];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    std::string path(buf, static_cast<std::size_t>(n));
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
-}
-
 // The choice of backend. A new backend is one more case here and one more target in the run
 // target's link list.
 std::unique_ptr<Backend> make_backend(const Settings& settings, const std::string& program) {

@@ -156,6 +156,15 @@ std::string shortest_float(float value) {
     return std::string(buf, end);
 }
 
+std::string program_dir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
 std::string find_program(const std::vector<std::string>& path, std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return {};
     for (const auto& dir : path) {

@@ -18,6 +18,7 @@
 
 #include "pc/error.h"
 #include "pc/keyboard.h"
+#include "pc/programs.h"
 #include "pc/screen.h"
 #include "pc/settings.h"
 #include "protocol.h"
@@ -44,20 +45,14 @@ int inherited_socket() {
 
 // The window program: beside the running program first, then along TALVEX_PATH.
 std::string window_program(const Settings& settings) {
-    std::vector<std::string> dirs;
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string self(exe, static_cast<std::size_t>(n));
-        dirs.push_back(self.substr(0, self.rfind('/')));
-    }
+    std::vector<std::string> dirs{program_dir()};
     dirs.insert(dirs.end(), settings.path.begin(), settings.path.end());
-    for (const std::string& dir : dirs) {
-        const std::string candidate = dir + "/" + window_executable;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    throw std::invalid_argument(std::string("TALVEX_DISPLAY=window: the window program ") +
-                                window_executable + " is not beside the program or on TALVEX_PATH");
+    std::string found = find_program(dirs, window_executable);
+    if (found.empty())
+        throw std::invalid_argument(std::string("TALVEX_DISPLAY=window: the window program ") +
+                                    window_executable +
+                                    " is not beside the program or on TALVEX_PATH");
+    return found;
 }
 
 // Starts the window program (detached: its parent ends at once, so no program has to wait for

@@ -1,5 +1,5 @@
 // The capability picture of panel 1 on the 640 x 200 screen: where the six one-sigma boxes, the
-// mean bar and the specification lines fall.
+// mean bar and the tolerance lines (LS and US) fall.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +53,7 @@ TEST(CapabilityPicture, BoxesMeanBarAndSpecificationLines) {
     for (int y : span(py(0.5 + 0.015), py(0.5 - 0.015))) bar_column.push_back(y);
     bar_column.push_back(py(0));
     EXPECT_EQ(p.lit_rows(px(18.5)), bar_column);
-    // Beyond the bar only the specification lines.
+    // Beyond the bar only the tolerance lines.
     EXPECT_EQ(p.lit_rows(px(22)), (std::vector<int>{py(1), py(0)}));
     EXPECT_EQ(p.screen.cell(18, 3).ch, 'L');
 }

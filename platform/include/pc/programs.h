@@ -46,6 +46,9 @@ HandOff take_handoff_file(const std::string& path);
 // Reals in the shortest decimal form that reads back to the same single-precision value.
 std::string shortest_float(float value);
 
+// The directory of the running program's executable ("" when it cannot be read).
+std::string program_dir();
+
 // Looks a program up along the TALVEX_PATH directories; "" when not found.
 std::string find_program(const std::vector<std::string>& path, std::string_view name);
 
