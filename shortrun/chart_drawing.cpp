@@ -111,13 +111,16 @@ void draw_series(pc::Screen& screen, const Chart& chart, const Span& span, doubl
     }
 }
 
+// The points stand off the centre line in sixths of the limits' spread, so that the UCL and
+// LCL marks at +3 and -3 hold on every chart, also on a Delta chart centred away from 0.
 void draw_upper(pc::Screen& screen, const ChartView& view, const ChartState& chart,
                 const Span& span, bool init) {
     set_chart(screen, upper_chart);
     if (init) draw_axis(screen, upper_chart);
+    const double cl = chart.upper_cl;
     const double s = (double(chart.upper_ucl) - chart.upper_lcl) / 6;
-    draw_series(screen, upper_chart, span, chart_y(chart.upper_cl, s), 0,
-                [&](int i) { return chart_y(point_of(view, i).upper, s); });
+    draw_series(screen, upper_chart, span, 0, 0,
+                [&](int i) { return chart_y(point_of(view, i).upper - cl, s); });
 }
 
 // On individual readings the first point of a span has no moving range of its own to show.

@@ -210,6 +210,50 @@ TEST(ChartPixels, EightyPointsMoveByTwentyFiveThenFive) {
     }
 }
 
+// A Delta chart of a process running off nominal: its centre line lies away from 0, and the
+// points stand off that line in sixths of the limits' spread, inside the marks, in the window
+// first drawn and in the columns a move uncovers.
+TEST(ChartPixels, DeltaChartOffNominalStandsBetweenItsLimits) {
+    for (const Display& d : displays) {
+        SCOPED_TRACE(d.name);
+        Drawn g(d, 60);
+        g.analysis_type = 1;
+        const float cl = 0.0058f, half = 0.0027f;  // UCL 0.0085, LCL 0.0031
+        g.chart.upper_ucl = cl + half;
+        g.chart.upper_cl = cl;
+        g.chart.upper_lcl = cl - half;
+        const double s = (double(g.chart.upper_ucl) - g.chart.upper_lcl) / 6;
+        // Around the centre, at most 2.4 sixths off it.
+        const auto deviation = [](int i) { return 0.4 * ((i % 7) - 3) * (i % 2 ? 1 : -1); };
+        for (int i = 1; i <= 60; ++i)
+            g.points[static_cast<std::size_t>(i)].upper = static_cast<float>(cl + deviation(i) * s);
+        const auto y_of = [&](int i) {
+            return (double(g.points[static_cast<std::size_t>(i)].upper) - cl) / s;
+        };
+        const auto check = [&](const char* when, bool moved) {
+            for (int j = 1; j <= 50; ++j) {
+                const int i = g.chart.first_shown + j - 1;
+                const int x = g.x_of(j);
+                EXPECT_TRUE(moved ? g.moved_marker_at(x, g.upper_y(y_of(i)))
+                                  : g.marker_at(x, g.upper_y(y_of(i))))
+                    << when << " point " << i;
+                EXPECT_FALSE(g.marker_at(x, g.upper_y(3.25)) || g.marker_at(x, g.upper_y(-3.25)))
+                    << when << " point " << i << " clamped";
+            }
+        };
+        g.init();
+        EXPECT_EQ(g.text(6, 5, 16), "   UCL =  0.0085");
+        EXPECT_EQ(g.text(9, 5, 16), "CENTER =  0.0058");
+        check("first window", false);
+        for (const int j : {1, 25, 50})
+            EXPECT_TRUE(g.lit(g.x_of(j) + d.cw / 2, g.upper_y(0))) << "centre line at " << j;
+        g.command(ChartCommand::rfast);
+        ASSERT_EQ(g.chart.first_shown, 11);
+        check("after Ctrl-Right", true);
+        EXPECT_TRUE(g.lit(g.x_of(50) + d.cw / 2, g.upper_y(0))) << "centre line of the new part";
+    }
+}
+
 TEST(ChartPixels, MovingRangesStartAtTheSecondPointOfASpan) {
     Drawn g(displays[0], 3);
     g.mvg = true;

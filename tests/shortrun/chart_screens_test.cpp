@@ -3,10 +3,12 @@
 // with goldens; the screen images and the print jobs written beside them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "support/installation.h"
+#include "support/png_image.h"
 #include "support/transcript.h"
 
 namespace {
@@ -43,6 +45,65 @@ TEST(ShortrunChart, DemoDeltaChartMovedPagedPrintedAndLeft) {
             EXPECT_EQ(install.read(std::string("printer/") + job + ".prn"), "\x0c") << job;
         }
         EXPECT_FALSE(install.exists("printer/job-0003.png"));
+    }
+}
+
+// The demo's dowel pins run off nominal: on the Delta chart with nominal targets every point
+// stands between the limit marks, none is drawn at the clamped places beyond them, and the
+// centre line runs across the points; the print holds the same picture.
+TEST(ShortrunChart, DeltaChartOffNominalOnScreenAndInPrint) {
+    struct Geometry {
+        std::string display;
+        int cw, ch, w, x_scale, y_scale;  // cell, chart offset, print pixels per screen pixel
+    };
+    for (const Geometry& g : {Geometry{"C", 8, 8, 1, 2, 5}, Geometry{"H", 9, 14, 0, 2, 3}}) {
+        SCOPED_TRACE(g.display);
+        support::Installation install;
+        make_demo(install, g.display);
+        const support::RunResult r =
+            install.run_in(".", "SHORTRUN", "5<Enter><F4>1<Enter>1<Enter><Dump>P");
+        EXPECT_EQ(r.status, 3) << r.err;
+        const std::string chart = support::screen_of(r.transcript, 2);
+        EXPECT_EQ(support::ascii_cells(chart, 1, 50, 28), "Samples   1 to  25    of  25");
+        EXPECT_EQ(support::ascii_cells(chart, 6, 5, 16), "   UCL =  0.0085");
+        EXPECT_EQ(support::ascii_cells(chart, 9, 5, 16), "CENTER =  0.0058");
+        EXPECT_EQ(support::ascii_cells(chart, 12, 5, 16), "   LCL =  0.0031");
+
+        const support::Image shown =
+            support::read_png(install.root.string() + "/" + support::image_of(chart));
+        const support::Image printed =
+            support::read_png((install.root / "printer/job-0001.png").string());
+        ASSERT_EQ(printed.width, shown.width * g.x_scale);
+        ASSERT_EQ(printed.height, shown.height * g.y_scale);
+        const auto y_of = [&](double v) {
+            return static_cast<int>(std::nearbyint(5 * g.ch - g.w + (3.5 - v) * g.ch));
+        };
+        const auto x_of = [&](int j) {
+            return static_cast<int>(std::nearbyint(23 * g.cw + (j + 0.5) * g.cw));
+        };
+        for (const support::Image* image : {&shown, &printed}) {
+            const bool print = image == &printed;
+            const auto lit = [&](int x, int y) {
+                return print ? image->lit(x * g.x_scale, y * g.y_scale) : image->lit(x, y);
+            };
+            const auto marker_at = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (!lit(x + dx, y + dy)) return false;
+                return true;
+            };
+            for (int j = 1; j <= 25; ++j) {
+                const int x = x_of(j);
+                bool inside = false;
+                for (int y = y_of(3); y <= y_of(-3) && !inside; ++y) inside = marker_at(x, y);
+                EXPECT_TRUE(inside) << (print ? "print" : "screen") << " point " << j;
+                EXPECT_FALSE(marker_at(x, y_of(3.25)) || marker_at(x, y_of(-3.25)))
+                    << (print ? "print" : "screen") << " point " << j << " beyond the marks";
+            }
+            int centre = 0;
+            for (int x = x_of(1); x <= x_of(25); ++x) centre += lit(x, y_of(0));
+            EXPECT_GT(centre, 20 * g.cw) << (print ? "print" : "screen") << ": the centre line";
+        }
     }
 }
 
