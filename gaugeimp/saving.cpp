@@ -25,11 +25,12 @@ struct Import {
     long samples_before = 0;  // S0
 };
 
-// The size the files were cut by: each file read was compared with the sample size, so it is
-// the sample size when any file had a measured group, else 0.
+// The size the files are cut by: the size measured in the last file read, the file of the
+// last characteristic with a name; 0 when no file was named or the last one held no readings.
 int cut_size(const State& s) {
-    for (int c = 1; c <= s.char_count; ++c)
-        if (s.read[static_cast<std::size_t>(c)].measured_size != 0) return s.block.SampleSize;
+    for (int c = s.char_count; c >= 1; --c)
+        if (!trimmed(s.names[static_cast<std::size_t>(c)]).empty())
+            return s.read[static_cast<std::size_t>(c)].measured_size;
     return 0;
 }
 

@@ -101,8 +101,7 @@ TEST(Saving, ThreeCharacteristicsOfFourSixAndNoSamples) {
     db.product({3, 3, 3}, 5);
     db.gauge("A.TXT", gauge_file(4, 5));
     db.gauge("B.TXT", gauge_file(6, 5));
-    db.gauge("C.TXT", gauge_file({}, 0));
-    const auto r = db.run(name_files({"G:\\A.TXT", "G:\\B.TXT", "G:\\C.TXT"}));
+    const auto r = db.run(name_files({"G:\\A.TXT", "G:\\B.TXT", ""}));
     ASSERT_EQ(r.started, "chained start KX-ENT");
     const auto samples = db.samples();
     ASSERT_EQ(samples.size(), 6u);
@@ -245,15 +244,43 @@ TEST(Problems, TheMessageAndTheStarAtTheRowOfTheFile) {
     }
 }
 
-TEST(Problems, NoFileWithReadingsIsTheSampleSizeProblemWithoutAStar) {
-    for (const auto& names : std::vector<std::vector<std::string>>{{"", ""}, {"G:\\E.TXT", ""}}) {
+// The size compared with the product's is the one measured in the last file named: no file
+// named, or a last file without readings (line 10 not above 0, also in a file of 10 lines),
+// whatever the earlier files held.
+TEST(Problems, NoReadingsInTheLastFileIsTheSampleSizeProblemWithoutAStar) {
+    const std::string ten_lines = gauge_file({}, 0).substr(0, gauge_file({}, 0).rfind("CODE"));
+    for (const auto& names : std::vector<std::vector<std::string>>{
+             {"", ""}, {"G:\\E.TXT", ""}, {"G:\\A.TXT", "G:\\E.TXT"}, {"G:\\A.TXT", "G:\\T.TXT"}}) {
+        SCOPED_TRACE(names[0] + " " + names[1]);
         Database db;
-        db.product({2, 2}, 5);
+        db.product({2, 2}, 5, 2);
+        db.gauge("A.TXT", gauge_file(3, 5));
         db.gauge("E.TXT", gauge_file({}, 0));
+        db.gauge("T.TXT", ten_lines);
+        const std::string before = db.study_bytes();
         const auto r = db.run(name_files(names) + Keys{"x"});
         EXPECT_EQ(r.at(-1, 10, 2, 38), "* Data File Sample Size NOT = Database");
         EXPECT_EQ(r.at(-1, 15, 10, 1) + r.at(-1, 16, 10, 1), "  ");
-        EXPECT_EQ(db.samples().size(), 0u);
+        EXPECT_EQ(db.study_bytes(), before);
+        EXPECT_FALSE(db.exists("CTLDATA/A/CTLX-1.1")) << "no sample flags";
+        EXPECT_EQ(r.started, "chained start KX-ENT");
+    }
+}
+
+// An earlier file without readings gives its characteristic "S" blocks beside the samples of
+// the last file.
+TEST(Saving, AnEarlierFileWithoutReadingsGivesNoDataBlocks) {
+    Database db;
+    db.product({2, 2}, 5);
+    db.gauge("E.TXT", gauge_file({}, 0));
+    db.gauge("A.TXT", gauge_file(3, 5));
+    const auto r = db.run(name_files({"G:\\E.TXT", "G:\\A.TXT"}));
+    ASSERT_EQ(r.started, "chained start KX-ENT");
+    const auto samples = db.samples();
+    ASSERT_EQ(samples.size(), 3u);
+    for (const auto& sample : samples) {
+        EXPECT_EQ(sample.blocks[0].Flag, 'S');
+        EXPECT_EQ(sample.blocks[1].Flag, 'T');
     }
 }
 
