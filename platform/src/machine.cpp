@@ -35,7 +35,7 @@ Machine::Machine(std::string program, Settings settings, std::unique_ptr<Backend
       screen_(nullptr),
       keyboard_(*backend_, screen_),
       disk_(settings_, faults_),
-      printer_(settings_.printer, faults_),
+      printer_(settings_.printer, faults_, settings_.print_colours),
       clock_(settings_.clock) {
     keyboard_.set_locks(LockState{settings_.locks});
     printer_.report_to(report_);

@@ -40,26 +40,38 @@ struct Image {
     int colours;
 };
 
-Image image_of(const Screen& screen, PngScale scale) {
+bool same_colour(Rgb a, Rgb b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The colour pixel value `value` of colour `shown` comes out in on paper.
+Rgb on_paper(int value, Rgb shown) {
+    const auto& pal = pc_colours();
+    const Rgb white = pal[15], light_grey = pal[7], black = pal[0];
+    if (value == 0) return white;
+    if (same_colour(shown, white) || same_colour(shown, light_grey)) return black;
+    return shown;
+}
+
+Image image_of(const Screen& screen, PngScale scale, PngColours colours) {
     Image image{};
     image.scale = scale == PngScale::monitor ? monitor_scale(screen) : PixelScale{1, 1};
-    if (!is_graphics(screen.mode())) {
+    const bool text = !is_graphics(screen.mode());
+    if (text) {
         image.width = text_page_width;
         image.height = text_page_height;
         image.depth = 4;
         image.colours = 16;
-        for (int v = 0; v < 16; ++v) {
-            const Rgb c = pc_colours()[static_cast<std::size_t>(v)];
-            image.palette[static_cast<std::size_t>(v)] = {c.r, c.g, c.b};
-        }
-        return image;
+    } else {
+        image.width = screen.info().width_px;
+        image.height = screen.info().height_px;
+        image.colours = screen.mode() == Mode::cga320 ? 4 : 2;
+        image.depth = image.colours == 4 ? 2 : 1;
     }
-    image.width = screen.info().width_px;
-    image.height = screen.info().height_px;
-    image.colours = screen.mode() == Mode::cga320 ? 4 : 2;
-    image.depth = image.colours == 4 ? 2 : 1;
     for (int v = 0; v < image.colours; ++v) {
-        const Rgb c = screen.pixel_rgb(static_cast<std::uint8_t>(v));
+        Rgb c = text ? pc_colours()[static_cast<std::size_t>(v)]
+                     : screen.pixel_rgb(static_cast<std::uint8_t>(v));
+        if (colours == PngColours::paper) c = on_paper(v, c);
         image.palette[static_cast<std::size_t>(v)] = {c.r, c.g, c.b};
     }
     return image;
@@ -204,8 +216,8 @@ PixelScale monitor_scale(const Screen& screen) {
     }
 }
 
-const std::string& PngEncoder::encode(const Screen& screen, PngScale scale) {
-    const Image image = image_of(screen, scale);
+const std::string& PngEncoder::encode(const Screen& screen, PngScale scale, PngColours colours) {
+    const Image image = image_of(screen, scale, colours);
     const bool text = !is_graphics(screen.mode());
     values_.resize(static_cast<std::size_t>(image.width));
     packed_.resize(static_cast<std::size_t>((image.width * image.scale.x * image.depth + 7) / 8));
@@ -223,9 +235,9 @@ const std::string& PngEncoder::encode(const Screen& screen, PngScale scale) {
     return out_;
 }
 
-std::string screen_png(const Screen& screen, PngScale scale) {
+std::string screen_png(const Screen& screen, PngScale scale, PngColours colours) {
     PngEncoder encoder;
-    return encoder.encode(screen, scale);
+    return encoder.encode(screen, scale, colours);
 }
 
 }  // namespace pc

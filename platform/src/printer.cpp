@@ -60,8 +60,11 @@ std::string command_outcome(int status) {
 
 }  // namespace
 
-Printer::Printer(std::string target, Faults& faults)
-    : target_(std::move(target)), faults_(faults), jobs_(target_, "job-", {"png", "prn"}) {}
+Printer::Printer(std::string target, Faults& faults, PngColours colours)
+    : target_(std::move(target)),
+      faults_(faults),
+      colours_(colours),
+      jobs_(target_, "job-", {"png", "prn"}) {}
 
 // Takes the next free job number by creating its file with `bytes`: a number whose image or
 // byte file exists already (another program's job) is skipped.
@@ -117,7 +120,7 @@ void Printer::pipe_to_command(std::string_view bytes) {
 
 void Printer::print_screen(const Screen& screen) {
     faults_.count(FaultOp::print);
-    const std::string& png = encoder_.encode(screen, PngScale::monitor);
+    const std::string& png = encoder_.encode(screen, PngScale::monitor, colours_);
     if (to_command()) {
         ++job_;
         pipe_to_command(png);

@@ -44,6 +44,13 @@ std::string printer_target() {
     return data + "/talvex/printer";
 }
 
+PngColours print_colours() {
+    const std::string value = env("TALVEX_PRINT_COLOURS");
+    if (value.empty() || value == "paper") return PngColours::paper;
+    if (value == "screen") return PngColours::screen;
+    bad("TALVEX_PRINT_COLOURS", value, "expected paper or screen");
+}
+
 std::vector<std::string> split_path(const std::string& text) {
     std::vector<std::string> dirs;
     std::size_t start = 0;
@@ -135,6 +142,7 @@ Settings settings_from_environment(const std::string& program_dir) {
     s.display = display_kind();
     s.screen_file = env("TALVEX_SCREEN");
     s.printer = printer_target();
+    s.print_colours = print_colours();
     s.path = program_path(program_dir);
     s.clock = fixed_clock();
     s.drives = drives();

@@ -128,22 +128,36 @@ TEST(LifeplotPrint, F3PrintsTheScreenWithoutThePromptThenCharacter18) {
     ASSERT_EQ(printed.width, 1440);  // each pixel as a block of 2 x 3, the monitor's 4 : 3
     ASSERT_EQ(printed.height, 1044);
     ASSERT_EQ(shown.width, 720);
-    // The prompt's cells (row 3, columns 8 to 42) are blank in the copy; all else is equal.
+    // On paper: the prompt's cells (row 3, columns 8 to 42) are blank paper in the copy; every
+    // other white pixel of the screen is black ink and every black one white paper.
     int prompt_pixels = 0;
     for (int y = 0; y < 1044; ++y) {
         for (int x = 0; x < 1440; ++x) {
             const int sx = x / 2, sy = y / 3;
             const bool in_prompt = sy >= 28 && sy < 42 && sx >= 63 && sx < 378;
             if (in_prompt) {
-                ASSERT_FALSE(printed.lit(x, y)) << x << "," << y;
+                ASSERT_TRUE(printed.lit(x, y)) << x << "," << y;
                 prompt_pixels += shown.lit(sx, sy);
             } else {
-                ASSERT_EQ(printed.lit(x, y), shown.lit(sx, sy)) << x << "," << y;
+                ASSERT_NE(printed.lit(x, y), shown.lit(sx, sy)) << x << "," << y;
             }
         }
     }
     EXPECT_GT(prompt_pixels, 600);
     EXPECT_EQ(lifeplot_test::read_png(install.dir + "/printer/job-0002.png").rgb, printed.rgb);
+
+    // TALVEX_PRINT_COLOURS=screen: the same job in the screen's colours.
+    Install in_screen_colours("H");
+    in_screen_colours.write_library(demo_parts());
+    ASSERT_EQ(in_screen_colours.run(one_plot + "<F3>", {{"TALVEX_PRINT_COLOURS", "screen"}}).status,
+              3);
+    const auto on_screen = lifeplot_test::read_png(in_screen_colours.dir + "/printer/job-0001.png");
+    ASSERT_EQ(on_screen.width, 1440);
+    ASSERT_EQ(on_screen.height, 1044);
+    int wrong = 0;
+    for (int y = 0; y < 1044; ++y)
+        for (int x = 0; x < 1440; ++x) wrong += on_screen.lit(x, y) != !printed.lit(x, y);
+    EXPECT_EQ(wrong, 0) << "the paper copy with its two colours swapped";
 }
 
 TEST(LifeplotPrint, PrinterFailuresWaitForF10AndRepeatTheStep) {

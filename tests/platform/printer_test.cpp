@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -184,8 +187,8 @@ TEST_F(PrinterTest, RawBytesGoToTheCurrentJobByteForByte) {
     EXPECT_EQ(support::read_file(dir + "/job-0004.prn"), std::string("\x12\r\n\x0c\x00\xff", 6));
 }
 
-// A print job holds each pixel as a block (2 x 5, 4 x 5, 2 x 3); the transcript image holds the
-// framebuffer one to one.
+// A print job in the screen's colours holds each pixel as a block (2 x 5, 4 x 5, 2 x 3); the
+// transcript image holds the framebuffer one to one.
 TEST_F(PrinterTest, GraphicsCopiesAreTheFramebufferInTheModesColours) {
     for (pc::Mode mode : {pc::Mode::cga640, pc::Mode::cga320, pc::Mode::herc720}) {
         SCOPED_TRACE(pc::mode_name(mode));
@@ -197,11 +200,142 @@ TEST_F(PrinterTest, GraphicsCopiesAreTheFramebufferInTheModesColours) {
         s.circle(100, 100, 30, 1, 0.5);
         s.pset(s.info().width_px - 1, 0, 1);  // the last pixel of a row
         const std::string d = support::make_temp_dir();
-        pc::Printer printer(d, faults);
+        pc::Printer printer(d, faults, pc::PngColours::screen);
         printer.print_screen(s);
         expect_image_is_framebuffer(s, support::read_file(d + "/job-0001.png"),
                                     pc::monitor_scale(s));
         expect_image_is_framebuffer(s, pc::screen_png(s));
+    }
+}
+
+// A palette PNG as its pixels' palette indices, one a byte, and its palette.
+struct Indexed {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> index;
+    std::vector<pc::Rgb> palette;
+    std::uint8_t at(int x, int y) const { return index[static_cast<std::size_t>(y * width + x)]; }
+};
+
+Indexed decode_indexed(const std::string& png) {
+    struct Source {
+        const std::string& bytes;
+        std::size_t at;
+    } source{png, 0};
+    Indexed out;
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(reader);
+    if (setjmp(png_jmpbuf(reader)) != 0) {
+        png_destroy_read_struct(&reader, &info, nullptr);
+        ADD_FAILURE() << "the PNG does not decode";
+        return Indexed{};
+    }
+    png_set_read_fn(reader, &source, [](png_structp p, png_bytep data, png_size_t size) {
+        auto* src = static_cast<Source*>(png_get_io_ptr(p));
+        if (src->at + size > src->bytes.size()) png_error(p, "short");
+        std::memcpy(data, src->bytes.data() + src->at, size);
+        src->at += size;
+    });
+    png_read_info(reader, info);
+    EXPECT_EQ(png_get_color_type(reader, info), PNG_COLOR_TYPE_PALETTE);
+    png_set_packing(reader);  // one index a byte
+    png_read_update_info(reader, info);
+    out.width = static_cast<int>(png_get_image_width(reader, info));
+    out.height = static_cast<int>(png_get_image_height(reader, info));
+    out.index.resize(static_cast<std::size_t>(out.width * out.height));
+    for (int y = 0; y < out.height; ++y)
+        png_read_row(reader, out.index.data() + static_cast<std::size_t>(y * out.width), nullptr);
+    png_colorp palette = nullptr;
+    int colours = 0;
+    png_get_PLTE(reader, info, &palette, &colours);
+    for (int i = 0; i < colours; ++i)
+        out.palette.push_back({palette[i].red, palette[i].green, palette[i].blue});
+    png_destroy_read_struct(&reader, &info, nullptr);
+    return out;
+}
+
+std::string hex(const std::vector<pc::Rgb>& colours) {
+    std::string text;
+    char buf[8];
+    for (const pc::Rgb& c : colours) {
+        std::snprintf(buf, sizeof buf, "%02X%02X%02X ", c.r, c.g, c.b);
+        text += buf;
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
+// A print job of every kind of screen is that screen as it comes out on paper: pixel value 0
+// (the background, whatever its colour: blue in 320 x 200 here) is white paper, white and light
+// grey are black ink, every other colour stays; TALVEX_PRINT_COLOURS=screen keeps the screen's
+// colours. Undoing the job's scale gives the transcript image's pixel values, block by block,
+// and the palette index is the pixel's value on the PC in both.
+TEST_F(PrinterTest, APrintJobIsItsScreenOnPaper) {
+    const std::string text_paper =
+        "FFFFFF 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 000000 "
+        "555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 000000";
+    const std::string text_screen =
+        "000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA "
+        "555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF";
+    struct Case {
+        pc::Mode mode;
+        std::string paper, screen;  // the palettes
+    };
+    for (const Case& c : {
+             Case{pc::Mode::text80, text_paper, text_screen},
+             Case{pc::Mode::text40, text_paper, text_screen},
+             Case{pc::Mode::cga640, "FFFFFF 000000", "000000 FFFFFF"},
+             Case{pc::Mode::herc720, "FFFFFF 000000", "000000 FFFFFF"},
+             Case{pc::Mode::cga320, "FFFFFF 00AA00 AA0000 AA5500", "0000AA 00AA00 AA0000 AA5500"},
+         }) {
+        SCOPED_TRACE(pc::mode_name(c.mode));
+        pc::Screen s(&pc::shared_fonts());
+        s.set_mode(c.mode);
+        s.set_background(1);
+        // Text: every foreground on black, light grey and blue backgrounds, reverse video
+        // included; graphics: text, a filled box and a line in every colour of the mode.
+        for (int fg = 0; fg < 16; ++fg) {
+            for (int bg : {0, 7, 1}) {
+                s.locate(1 + fg, 1 + bg * 3);
+                s.color(fg, bg);
+                s.print("A\xDB");
+            }
+        }
+        if (pc::is_graphics(c.mode)) {
+            for (int colour = 1; colour < 4; ++colour) {
+                s.box(200 + 20 * colour, 20, 215 + 20 * colour, 60, colour, pc::BoxFill::filled);
+                s.line(0, 100 + colour, 300, 120 + colour, colour);
+            }
+        }
+        const Indexed shown = decode_indexed(pc::screen_png(s));
+        EXPECT_EQ(hex(shown.palette), c.screen) << "a transcript image keeps the screen's colours";
+        std::vector<int> used(16);
+        for (std::uint8_t v : shown.index) ++used[v];
+        for (int v = 0; v < static_cast<int>(shown.palette.size()); ++v)
+            EXPECT_GT(used[static_cast<std::size_t>(v)], 0) << "the screen shows value " << v;
+        if (pc::is_graphics(c.mode)) {
+            int not_framebuffer = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x = 0; x < shown.width; ++x)
+                    not_framebuffer += shown.at(x, y) != s.point(x, y);
+            EXPECT_EQ(not_framebuffer, 0) << "the index is the pixel's value";
+        }
+
+        for (auto [colours, palette] : {std::pair{pc::PngColours::paper, c.paper},
+                                        std::pair{pc::PngColours::screen, c.screen}}) {
+            const std::string d = support::make_temp_dir();
+            pc::Printer(d, faults, colours).print_screen(s);
+            const Indexed job = decode_indexed(support::read_file(d + "/job-0001.png"));
+            const pc::PixelScale scale = pc::monitor_scale(s);
+            ASSERT_EQ(job.width, shown.width * scale.x);
+            ASSERT_EQ(job.height, shown.height * scale.y);
+            EXPECT_EQ(hex(job.palette), palette);
+            int wrong = 0;
+            for (int y = 0; y < job.height; ++y)
+                for (int x = 0; x < job.width; ++x)
+                    wrong += job.at(x, y) != shown.at(x / scale.x, y / scale.y);
+            EXPECT_EQ(wrong, 0);
+            fs::remove_all(d);
+        }
     }
 }
 
@@ -285,7 +419,8 @@ TEST_F(PrinterTest, ACommandGetsThePngOnItsStandardInput) {
     screen.set_mode(pc::Mode::cga640);
     screen.line(0, 0, 639, 199, 1);
     printer.print_screen(screen);
-    EXPECT_EQ(support::read_file(out), pc::screen_png(screen, pc::PngScale::monitor));
+    EXPECT_EQ(support::read_file(out),
+              pc::screen_png(screen, pc::PngScale::monitor, pc::PngColours::paper));
     printer.send("\x0c");
     EXPECT_EQ(support::read_file(out), "\x0c");  // each send is its own run of the command
 }

@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const all_settings[] = {"TALVEX_DISPLAY", "TALVEX_SCREEN", "TALVEX_PRINTER",
-                                    "TALVEX_PATH",    "TALVEX_CLOCK",  "TALVEX_FAULTS",
-                                    "TALVEX_HANDOFF", "TALVEX_LOCKS",  "TALVEX_DRIVE_C"};
+const char* const all_settings[] = {
+    "TALVEX_DISPLAY", "TALVEX_SCREEN",  "TALVEX_PRINTER", "TALVEX_PATH",    "TALVEX_CLOCK",
+    "TALVEX_FAULTS",  "TALVEX_HANDOFF", "TALVEX_LOCKS",   "TALVEX_DRIVE_C", "TALVEX_PRINT_COLOURS"};
 
 class SettingsTest : public ::testing::Test {
   protected:
@@ -33,6 +33,8 @@ TEST_F(SettingsTest, BadValueNamesTheSetting) {
         {"TALVEX_PRINTER", "|"},
         {"TALVEX_PATH", ":::"},
         {"TALVEX_LOCKS", "256"},
+        {"TALVEX_PRINT_COLOURS", "colour"},
+        {"TALVEX_PRINT_COLOURS", "Paper"},
     };
     for (const auto& [name, value] : cases) {
         setenv(name, value, 1);
@@ -60,6 +62,12 @@ TEST_F(SettingsTest, ValuesAndDefaults) {
     EXPECT_EQ(s.locks, 64);
     EXPECT_EQ(s.path, (std::vector<std::string>{"/opt/talvex", "/usr/bin", "/bin"}));
     EXPECT_TRUE(s.handoff.empty());
+    EXPECT_EQ(s.print_colours, pc::PngColours::paper);
+
+    setenv("TALVEX_PRINT_COLOURS", "screen", 1);
+    EXPECT_EQ(pc::settings_from_environment("/").print_colours, pc::PngColours::screen);
+    setenv("TALVEX_PRINT_COLOURS", "paper", 1);
+    EXPECT_EQ(pc::settings_from_environment("/").print_colours, pc::PngColours::paper);
 
     setenv("TALVEX_CLOCK", "02-29-2024 00:00:00", 1);
     EXPECT_EQ(pc::settings_from_environment("/").clock.value(), "02-29-2024 00:00:00");

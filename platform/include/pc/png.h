@@ -7,6 +7,11 @@
 // block of whole pixels, so that the picture has the monitor's 4 : 3 proportions (2 x 5 in
 // 640 x 200, 4 x 5 in 320 x 200, 2 x 3 in 720 x 348 and on the text page), and its pHYs
 // chunk gives the exact 4 : 3 size for viewers that honour it.
+//
+// Either image has the screen's own colours, or the colours the screen comes out in on paper:
+// pixel value 0 (the background, whatever its colour) white paper, white and light grey black
+// ink, every other colour as it is. The palette index of a pixel is its value on the PC in
+// both.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,7 @@ namespace pc {
 class Screen;
 
 enum class PngScale { one_to_one, monitor };
+enum class PngColours { screen, paper };
 
 struct PixelScale {
     int x, y;
@@ -32,7 +38,8 @@ PixelScale monitor_scale(const Screen& screen);
 class PngEncoder {
   public:
     // The PNG of the screen; the bytes stay valid until the next call.
-    const std::string& encode(const Screen& screen, PngScale scale = PngScale::one_to_one);
+    const std::string& encode(const Screen& screen, PngScale scale = PngScale::one_to_one,
+                              PngColours colours = PngColours::screen);
 
   private:
     std::string out_;
@@ -41,6 +48,7 @@ class PngEncoder {
 };
 
 // One image with an encoder of its own.
-std::string screen_png(const Screen& screen, PngScale scale = PngScale::one_to_one);
+std::string screen_png(const Screen& screen, PngScale scale = PngScale::one_to_one,
+                       PngColours colours = PngColours::screen);
 
 }  // namespace pc

@@ -3,7 +3,9 @@
 // page; both scaled to the monitor's proportions, pc/png.h) into the printer directory, NNNN
 // counting up from the highest job there (read once, pc/numbered_files.h); raw bytes go to
 // job-NNNN.prn of the current job, byte for byte. With "|command" each PNG is piped to the
-// command. A directory that cannot be written is Failure 25 (27 when the disk is full).
+// command. A job is the screen as it comes out on paper, or in the screen's own colours
+// (TALVEX_PRINT_COLOURS=screen). A directory that cannot be written is Failure 25 (27 when
+// the disk is full).
 #pragma once
 
 #include <string>
@@ -20,7 +22,7 @@ class Screen;
 
 class Printer {
   public:
-    Printer(std::string target, Faults& faults);
+    Printer(std::string target, Faults& faults, PngColours colours = PngColours::paper);
     void print_screen(const Screen& screen);
     // Appends to job-NNNN.prn of the current job (a send before any print-screen starts a new
     // job). With "|command" every send is piped to its own run of the command.
@@ -32,6 +34,7 @@ class Printer {
   private:
     std::string target_;
     Faults& faults_;
+    PngColours colours_;
     int job_ = 0;
     HostReport* report_ = nullptr;
     NumberedFiles jobs_;

@@ -7,19 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "pc/png.h"
+
 namespace pc {
 
 enum class DisplayKind { headless, terminal, window };
 
 struct Settings {
     DisplayKind display = DisplayKind::headless;
-    std::string screen_file;             // TALVEX_SCREEN; empty = standard output
-    std::string printer;                 // TALVEX_PRINTER: directory, or "|command"
-    std::vector<std::string> path;       // TALVEX_PATH directories (already defaulted)
-    std::optional<std::string> clock;    // TALVEX_CLOCK "mm-dd-yyyy hh:mm:ss"
-    std::array<std::string, 26> drives;  // TALVEX_DRIVE_A .. _Z; empty = not mapped
-    std::string faults;                  // TALVEX_FAULTS, parsed by Faults
-    std::string handoff;                 // TALVEX_HANDOFF; empty = fresh start
+    std::string screen_file;                       // TALVEX_SCREEN; empty = standard output
+    std::string printer;                           // TALVEX_PRINTER: directory, or "|command"
+    PngColours print_colours = PngColours::paper;  // TALVEX_PRINT_COLOURS: paper or screen
+    std::vector<std::string> path;                 // TALVEX_PATH directories (already defaulted)
+    std::optional<std::string> clock;              // TALVEX_CLOCK "mm-dd-yyyy hh:mm:ss"
+    std::array<std::string, 26> drives;            // TALVEX_DRIVE_A .. _Z; empty = not mapped
+    std::string faults;                            // TALVEX_FAULTS, parsed by Faults
+    std::string handoff;                           // TALVEX_HANDOFF; empty = fresh start
     // TALVEX_LOCKS: the keyboard's lock-key flag byte, set by the platform at every program
     // start so that the lock state survives the exec (0 = all off when missing).
     std::uint8_t locks = 0;
