@@ -50,7 +50,7 @@ TEST(ShortrunChart, DemoDeltaChartMovedPagedPrintedAndLeft) {
 
 // The demo's dowel pins run off nominal: on the Delta chart with nominal targets every point
 // stands between the limit marks, none is drawn at the clamped places beyond them, and the
-// centre line runs across the points; the print holds the same picture.
+// centre line runs across the points; the print holds the same picture in ink on paper.
 TEST(ShortrunChart, DeltaChartOffNominalOnScreenAndInPrint) {
     struct Geometry {
         std::string display;
@@ -83,8 +83,9 @@ TEST(ShortrunChart, DeltaChartOffNominalOnScreenAndInPrint) {
         };
         for (const support::Image* image : {&shown, &printed}) {
             const bool print = image == &printed;
+            // On paper what the screen draws is black ink on white.
             const auto lit = [&](int x, int y) {
-                return print ? image->lit(x * g.x_scale, y * g.y_scale) : image->lit(x, y);
+                return print ? !image->lit(x * g.x_scale, y * g.y_scale) : image->lit(x, y);
             };
             const auto marker_at = [&](int x, int y) {
                 for (int dy = -1; dy <= 1; ++dy)
