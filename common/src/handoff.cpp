@@ -1,7 +1,9 @@
 #include "tvx/handoff.h"
 
 #include <charconv>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -81,12 +83,18 @@ int integer_of(const std::string& name, const std::string& value) {
     return static_cast<int>(v);
 }
 
-float real_of(const std::string& name, const std::string& value) {
+std::optional<float> number_of(std::string_view text) {
     float v = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, v);
-    if (ec != std::errc{} || ptr != end || value.empty()) bad_item(name, value, "not a number");
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc{} || ptr != end || text.empty()) return std::nullopt;
     return v;
+}
+
+float real_of(const std::string& name, const std::string& value) {
+    const std::optional<float> v = number_of(value);
+    if (!v) bad_item(name, value, "not a number");
+    return *v;
 }
 
 std::array<float, 7> reals_of(const std::string& name, const std::string& value) {
@@ -96,7 +104,10 @@ std::array<float, 7> reals_of(const std::string& name, const std::string& value)
         const std::size_t comma = value.find(',', from);
         if ((k + 1 < v.size()) == (comma == std::string::npos))
             bad_item(name, value, "not seven numbers separated by commas");
-        v[k] = real_of(name, value.substr(from, comma - from));
+        const std::optional<float> number =
+            number_of(std::string_view(value).substr(from, comma - from));
+        if (!number) bad_item(name, value, "not seven numbers separated by commas");
+        v[k] = *number;
         from = comma + 1;
     }
     return v;
@@ -165,6 +176,10 @@ HandOffBlock read_handoff_block(const pc::HandOff& received) {
             block.unknown.push_back(given);
     }
     return block;
+}
+
+void check_handoff_block(const pc::HandOff& received) {
+    (void)read_handoff_block(received);
 }
 
 pc::HandOff write_handoff_block(const HandOffBlock& block) {

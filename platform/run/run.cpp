@@ -50,15 +50,15 @@ void report(const std::string& program, const std::string& message) {
 
 }  // namespace
 
-int run(const std::string& program, int argc, char** argv,
-        const std::function<int(Machine&)>& body) {
+int run(const std::string& program, int argc, char** argv, const std::function<int(Machine&)>& body,
+        const HandOffCheck& check) {
     (void)argc;
     (void)argv;
     std::unique_ptr<Machine> machine;
     std::optional<HandOff> received;
     try {
         Settings settings = settings_from_environment(program_dir());
-        if (!settings.handoff.empty()) received = take_handoff_file(settings.handoff);
+        if (!settings.handoff.empty()) received = take_handoff_file(settings.handoff, check);
         auto backend = make_backend(settings, program);
         machine = std::make_unique<Machine>(program, std::move(settings), std::move(backend));
     } catch (const std::invalid_argument& e) {

@@ -89,13 +89,14 @@ std::string read_handoff_bytes(const std::string& path) {
 
 }  // namespace
 
-HandOff take_handoff_file(const std::string& path) {
+HandOff take_handoff_file(const std::string& path, const HandOffCheck& check) {
     const std::string text = read_handoff_bytes(path);
     HandOff block;
     try {
         block = read_handoff_text(text);
+        if (check) check(block);
     } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument("TALVEX_HANDOFF=\"" + path + "\": " + e.what());
+        bad_handoff(path, e.what());
     }
     for (const auto& f : block.files) {
         // A record file is a regular file; the standard streams (the key script, the

@@ -1,6 +1,7 @@
 #include "pc/run.h"
 #include "siblings.h"
+#include "tvx/handoff.h"
 
 int main(int argc, char** argv) {
-    return pc::run("MVG-MAN", argc, argv, siblings::database_manager);
+    return pc::run("MVG-MAN", argc, argv, siblings::database_manager, tvx::check_handoff_block);
 }

@@ -89,14 +89,15 @@ TEST(Programs, KxManChartsTheZoneProductAndTheManagerTakesOver) {
     EXPECT_NE(t.find("PRODUCT PRODUCT-3          CHARCOUNT 3"), std::string::npos);
 }
 
-// A block whose item is not of its type ends the program at once with a message naming it.
+// A block whose item is not of its type is a bad hand-off file: the program ends at once with
+// a message naming it.
 TEST(Programs, ItemNotOfItsTypeEndsWithAMessage) {
     Database db;
     pc::HandOff h = tvx::write_handoff_block(db.block(1, 3, 2));
     h.set("CharCount", "three");
     const support::RunResult r =
         support::run_program("MULTCHRT", "6", db.dir(), {{"TALVEX_HANDOFF", handoff_file(h)}});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("CharCount=\"three\""), std::string::npos) << r.err;
     EXPECT_EQ(r.transcript.find("--- handover"), std::string::npos);
 }

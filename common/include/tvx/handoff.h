@@ -66,6 +66,9 @@ const std::vector<std::string>& handoff_item_names();
 // not a whole number from -32768 to 32767, or a real that is not a number, throws
 // std::invalid_argument naming the item.
 HandOffBlock read_handoff_block(const pc::HandOff& received);
+// The check a program's start makes of a received hand-off (pc::run): every item of the block
+// must read as its type; throws as read_handoff_block does.
+void check_handoff_block(const pc::HandOff& received);
 // The block as hand-off items, every item in block order, then the unknown ones.
 pc::HandOff write_handoff_block(const HandOffBlock& block);
 

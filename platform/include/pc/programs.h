@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,13 +36,19 @@ std::string write_handoff_text(const HandOff& block);
 // Throws std::invalid_argument with a message saying what is malformed.
 HandOff read_handoff_text(std::string_view text);
 
+// What the programs make of the items: throws std::invalid_argument naming an item that is not
+// of its type. The platform knows the items' names and texts only; the programs' shared layer
+// gives it this check.
+using HandOffCheck = std::function<void(const HandOff&)>;
+
 // The hand-off file. `write_handoff_file` writes the block to a new private file (mode 0600)
 // under $XDG_RUNTIME_DIR or /tmp and returns its path; it fails with the write's error number.
 // `take_handoff_file` reads and checks the file of a chained start (its open files must be open
-// record files), then deletes it and removes TALVEX_HANDOFF; a file that cannot be read or is
-// malformed throws std::invalid_argument naming TALVEX_HANDOFF, with nothing deleted.
+// record files, and `check`, when given, must accept its items), then deletes it and removes
+// TALVEX_HANDOFF; a file that cannot be read, is malformed or holds an item not of its type
+// throws std::invalid_argument naming TALVEX_HANDOFF, with nothing deleted.
 std::string write_handoff_file(const HandOff& block);
-HandOff take_handoff_file(const std::string& path);
+HandOff take_handoff_file(const std::string& path, const HandOffCheck& check = {});
 
 // Reals in the shortest decimal form that reads back to the same single-precision value.
 std::string shortest_float(float value);
