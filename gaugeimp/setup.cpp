@@ -1,6 +1,7 @@
 // The file set-up screen: the frame, the study's heading, the table of characteristics, and
 // the editing loop over the file names with the F1 check that every named file opens.
 #include "gaugeimp.h"
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "tvx/edit_field.h"
 #include "tvx/format.h"
@@ -94,25 +95,27 @@ void SetupScreen(State& state) {
 
 SetupExit EditNames(State& state) {
     const tvx::EditFieldLook look{state.block.DisplayType == "H", tvx::EditFieldForm::gauge_import};
+    using namespace pc::key;
+    const std::string exit_keys = pc::scan_list({ctrl_left, ctrl_right, f1, f2});
     state.field = 1;
     for (;;) {
         std::string key;
         float cancel = 0;
         std::string& name = state.names[static_cast<std::size_t>(state.field)];
-        tvx::EditField(state.machine, 14 + state.field, 30, name, 30, "st;<", "C", key, "", cancel,
-                       look);
-        if (key == "\r") {
+        tvx::EditField(state.machine, 14 + state.field, 30, name, 30, exit_keys, "C", key, "",
+                       cancel, look);
+        if (key == std::string(1, pc::key::enter)) {
             next_field(state);
             continue;
         }
         if (key.size() < 2) continue;  // Esc: the same field again
-        if (key[1] == ';') {
+        if (key[1] == pc::key::f1) {
             ValidateNames(state);
             if (state.marks.Status == 0) return SetupExit::import;
             state.marks.Status = 0;
         }
-        if (key[1] == '<') return SetupExit::leave;
-        if (key[1] == 's') {
+        if (key[1] == pc::key::f2) return SetupExit::leave;
+        if (key[1] == pc::key::ctrl_left) {
             if (state.field != 1) --state.field;
         } else {
             next_field(state);

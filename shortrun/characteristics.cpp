@@ -1,6 +1,7 @@
 // The characteristic selection screen: for each selected product its characteristics with a
 // Y/N flag; F1 asks every flag in turn, and only characteristics flagged "Y" take part in the
 // targets and the chart.
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
@@ -36,10 +37,11 @@ void alter_flags(State& state, int current) {
 }
 
 char wait_option(State& state) {
+    using namespace pc::key;
+    const std::string options = pc::scan_list({f1, f2, f4, f6, f7});
     for (;;) {
-        const std::string key = tvx::WaitKey(state.machine);
-        const char s = scan_of(key);
-        if (s != '\0' && std::string_view(";<>@A").find(s) != std::string_view::npos) return s;
+        const char s = scan_of(tvx::WaitKey(state.machine));
+        if (s != 0 && options.find(s) != std::string::npos) return s;
     }
 }
 
@@ -62,24 +64,24 @@ void SelectCharacteristics(State& state) {
         print_at(state, 13, 55, "ENTER OPTION: ");
         const char key = wait_option(state);
         switch (key) {
-            case ';':
+            case pc::key::f1:
                 alter_flags(state, current);
                 break;
-            case '@':
+            case pc::key::f6:
                 if (++current > state.ProductCount) {
                     current = state.ProductCount;
                     redraw = 'Y';
                 }
                 list_characteristics(state, current);
                 break;
-            case 'A':
+            case pc::key::f7:
                 current = 1;
                 for (int row = 4; row <= 7; ++row) blank_at(state, row, 50, 25);
                 redraw = 'F';
                 list_characteristics(state, current);
                 break;
-            default:
-                state.ScreenKey = key;
+            default:  // F2, F4
+                state.ScreenKey = key == pc::key::f4 ? ScreenExit::reports : ScreenExit::leave;
                 state.machine.disk().close_all();
                 return;
         }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "pc/keyboard.h"
+#include "pc/keys.h"
 #include "tvx/format.h"
 #include "tvx/print_at.h"
 
@@ -212,23 +213,23 @@ ChartCommand chart_command(std::string_view key) {
     if (key == "P" || key == "p") return ChartCommand::print;
     if (key.size() != 2 || key[0] != '\0') return ChartCommand::none;
     switch (key[1]) {
-        case 'K':
+        case pc::key::left:
             return ChartCommand::left;
-        case 's':
+        case pc::key::ctrl_left:
             return ChartCommand::lfast;
-        case 'M':
+        case pc::key::right:
             return ChartCommand::right;
-        case 't':
+        case pc::key::ctrl_right:
             return ChartCommand::rfast;
-        case 'I':
+        case pc::key::pgup:
             return ChartCommand::pgup;
-        case 'Q':
+        case pc::key::pgdn:
             return ChartCommand::pgdn;
-        case ';':
+        case pc::key::f1:
             return ChartCommand::menu;
-        case '<':
+        case pc::key::f2:
             return ChartCommand::exit;
-        case 'P':
+        case pc::key::down:
             return ChartCommand::print;  // the Down arrow
         default:
             return ChartCommand::none;

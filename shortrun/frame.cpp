@@ -3,6 +3,7 @@
 // the study and characteristic screens, the yes/no question and the entry field.
 #include <cmath>
 
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/edit_field.h"
@@ -139,10 +140,10 @@ void ShowCurrentProduct(State& state, int k) {
 }
 
 void scroll_list(State& state, ListPage& list, char key, const std::function<void()>& show_page) {
-    if (key == ';') {
+    if (key == pc::key::f1) {
         list.scrolled = true;
         show_page();
-    } else if (key == '=' && list.scrolled) {
+    } else if (key == pc::key::f3 && list.scrolled) {
         list.scrolled = false;
         list.last_listed = 0;
         show_page();
@@ -150,17 +151,16 @@ void scroll_list(State& state, ListPage& list, char key, const std::function<voi
     }
 }
 
-void ConfirmYesNo(State& state, char& key) {
+bool ConfirmYesNo(State& state) {
     print_at(state, 18, 49, "Are You Sure Y/N? ");
-    for (;;) {
-        const std::string answer = tvx::WaitKey(state.machine);
-        if (answer == "Y") break;
-        if (answer == "N") {
-            key = ' ';
-            break;
-        }
-    }
+    std::string answer;
+    while (answer != "Y" && answer != "N") answer = tvx::WaitKey(state.machine);
     blank_at(state, 18, 49, 20);
+    return answer == "Y";
+}
+
+void ConfirmYesNo(State& state, char& key) {
+    if (!ConfirmYesNo(state)) key = ' ';
 }
 
 std::string edit_field(State& state, int row, int col, std::string& text, int width,
@@ -174,6 +174,11 @@ std::string edit_field(State& state, int row, int col, std::string& text, int wi
     tvx::EditField(state.machine, row, col, text, width, exit_keys, field_type, last_key, "",
                    cancel, look);
     return last_key;
+}
+
+bool number_field_left(State& state, int row, int col, std::string& text, int width) {
+    return scan_of(edit_field(state, row, col, text, width, pc::scan_list({pc::key::f2}), "N")) ==
+           pc::key::f2;
 }
 
 int entered_number(const std::string& text) {

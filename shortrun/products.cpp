@@ -2,6 +2,7 @@
 // the item entry that adds up to ten products to the selection, the selected-products panel,
 // and the keys that lead on (F4 reports, F5 characteristics, F6 studies), change the volume
 // (F7) or the database kind (F8), empty the selection (F9) or leave the program (F2).
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
@@ -102,7 +103,7 @@ void build_screen(State& state, ProductScreen& w) {
     print_at(state, 22, 49, "F3 Scroll Up    F6 Studies");
     print_at(state, 23, 49, "F7 Volume       F9 Clear   ");
     print_at(state, 24, 49, state.mvg() ? "F8 XBar R         " : "F8 Moving Range   ");
-    if (state.ScreenKey == 'F') {
+    if (state.ScreenKey == ScreenExit::clear) {
         clear_product_table(state);
         state.ProductCount = 0;
     } else if (state.ProductCount > 0) {
@@ -133,17 +134,26 @@ void add_product(State& state, int item, const tvx::LibraryRecord& record) {
     }
 }
 
-// The item entry; returns the extended key's second byte, or 'F' with a valid `item`.
+// What the item entry returns for a valid item; otherwise it returns the key's scan code.
+constexpr char item_entered = 0;
+
+std::string item_exit_keys() {
+    using namespace pc::key;
+    return pc::scan_list({f1, f2, f3, f4, f5, f6, f7, f8, f9, pgdn, pgup});
+}
+
+// The item entry; returns the scan code of the extended key that ended it, or `item_entered`
+// with a valid `item`.
 char item_entry(State& state, ProductScreen& w, int& item, tvx::LibraryRecord& record) {
     for (;;) {
         print_at(state, 13, 55, "ENTER ITEM:");
         std::string text(3, fill_char);
-        const std::string key = edit_field(state, 13, 68, text, 3, ";<=>?@ABCQI", "N");
+        const std::string key = edit_field(state, 13, 68, text, 3, item_exit_keys(), "N");
         if (key.size() >= 2) return key[1];
         item = entered_number(text);
         if (item < 1 || item > w.library_count) continue;
         record = library_record(state, w, item);
-        if (!record.deleted()) return 'F';
+        if (!record.deleted()) return item_entered;
     }
 }
 
@@ -173,29 +183,29 @@ bool entry_loop(State& state, ProductScreen& w) {
         tvx::LibraryRecord record;
         char key = item_entry(state, w, item, record);
         switch (key) {
-            case ';':
-            case '=':
+            case pc::key::f1:
+            case pc::key::f3:
                 scroll_list(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
-            case 'Q':
+            case pc::key::pgdn:
                 if (state.ProductCount > 5 && !w.second_page) {
                     show_panel(state, 6, state.ProductCount);
                     w.second_page = true;
                 }
                 break;
-            case 'I':
+            case pc::key::pgup:
                 if (w.second_page) {
                     show_panel(state, 1, 5);
                     w.second_page = false;
                 }
                 break;
-            case '<':
-            case 'A':
-            case 'B':
-            case 'C':
+            case pc::key::f2:
+            case pc::key::f7:
+            case pc::key::f8:
+            case pc::key::f9:
                 ConfirmYesNo(state, key);
                 break;
-            case 'F':
+            case item_entered:
                 if (state.ProductCount < max_products) {
                     add_product(state, item, record);
                     after_adding(state, w);
@@ -205,16 +215,16 @@ bool entry_loop(State& state, ProductScreen& w) {
                 break;
         }
         switch (key) {
-            case 'C':
-                state.ScreenKey = 'F';
+            case pc::key::f9:
+                state.ScreenKey = ScreenExit::clear;
                 state.ProductCount = 0;
                 return true;
-            case 'A':
+            case pc::key::f7:
                 state.ProductCount = 0;
                 clear_product_table(state);
                 ask_volume(state);
                 return true;
-            case 'B':
+            case pc::key::f8:
                 state.ProductCount = 0;
                 clear_product_table(state);
                 state.DatabaseKind = state.mvg() ? "CTL" : "MVG";
@@ -222,11 +232,17 @@ bool entry_loop(State& state, ProductScreen& w) {
                 // on a fresh disk the kind switched to may have none yet.
                 prepare_volume(state);
                 return true;
-            case '<':
-            case '>':
-            case '?':
-            case '@':
-                state.ScreenKey = key;
+            case pc::key::f2:
+                state.ScreenKey = ScreenExit::leave;
+                return false;
+            case pc::key::f4:
+                state.ScreenKey = ScreenExit::reports;
+                return false;
+            case pc::key::f5:
+                state.ScreenKey = ScreenExit::characteristics;
+                return false;
+            case pc::key::f6:
+                state.ScreenKey = ScreenExit::studies;
                 return false;
             default:
                 break;

@@ -58,28 +58,26 @@ int run(pc::Machine& machine) {
     if (state.Volume.size() != 1 || state.Volume[0] < 'A' || state.Volume[0] > 'J')
         state.Volume = "A";
     prepare_volume(state);
-    const tvx::CellSize cell = tvx::cell_size(state.display);
-    state.CellWidth = cell.width;
-    state.CellHeight = cell.height;
     machine.screen().set_mode(tvx::text_mode(state.display));
     machine.screen().cls();
-    state.ScreenKey = 'F';
+    state.ScreenKey = ScreenExit::clear;
     main_loop(state);
     start_manager(state);
 }
 
 void main_loop(State& state) {
-    while (state.ScreenKey != '<') {
+    while (state.ScreenKey != ScreenExit::leave) {
         SelectProducts(state);
-        if (state.ScreenKey == '?') {
+        if (state.ScreenKey == ScreenExit::characteristics) {
             if (state.ProductCount > 0) SelectCharacteristics(state);
-            if (state.ScreenKey != '>') state.ScreenKey = 'x';
+            if (state.ScreenKey != ScreenExit::reports) state.ScreenKey = ScreenExit::none;
         }
-        if (state.ScreenKey == '@' && state.ProductCount > 0) {
+        if (state.ScreenKey == ScreenExit::studies && state.ProductCount > 0) {
             SelectStudies(state);
-            if (state.StudyExit == '>') state.ScreenKey = '>';
+            if (state.StudyExit == ScreenExit::reports) state.ScreenKey = ScreenExit::reports;
         }
-        if (state.ScreenKey == '>' && state.ProductCount > 0) report_sequence(state);
+        if (state.ScreenKey == ScreenExit::reports && state.ProductCount > 0)
+            report_sequence(state);
     }
 }
 

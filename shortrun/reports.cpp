@@ -1,5 +1,6 @@
 // The start of the reports: every product gets a study and a chart letter, then the analysis
 // menus ask for the chart type (Delta, Short Runs, Standardized) and the target method.
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
@@ -16,7 +17,7 @@ int read_selection(State& state, std::string_view allowed) {
     for (;;) {
         print_at(state, 13, 50, "ENTER SELECTION:");
         std::string text(1, fill_char);
-        if (scan_of(edit_field(state, 13, 68, text, 1, "<", "N")) == '<') return 0;
+        if (number_field_left(state, 13, 68, text, 1)) return 0;
         if (text.size() == 1 && allowed.find(text[0]) != std::string_view::npos)
             return text[0] - '0';
     }

@@ -57,6 +57,17 @@ struct Colours {
     int c1 = 15, c2 = 9, c3 = 0, c4 = 10;
 };
 
+// How a selection screen was left, the exits of the main loop: `ScreenKey` after the product
+// selection, `StudyExit` after the study selection.
+enum class ScreenExit {
+    none,             // back to the product selection, the products kept
+    clear,            // the product selection starts empty (at start, F9)
+    leave,            // F2
+    reports,          // F4
+    characteristics,  // F5
+    studies,          // F6
+};
+
 struct State {
     explicit State(pc::Machine& m);
     pc::Machine& machine;
@@ -64,7 +75,6 @@ struct State {
     // Settings and the current volume.
     std::string DataPath, DisplayType, ColourScheme;
     tvx::Display display = tvx::Display::monochrome;  // DisplayType decoded at start
-    int CellWidth = 8, CellHeight = 8;
     std::string DatabaseKind = "CTL";
     std::string Volume;       // one letter, "A" to "J" once prepared
     std::string VolumeLabel;  // 20
@@ -78,13 +88,13 @@ struct State {
     tvx::ShortrunTrap trap;
 
     // Selection.
-    char ScreenKey = 'F';  // "<" F2, ">" F4, "?" F5, "@" F6; "F" empties the selection
+    ScreenExit ScreenKey = ScreenExit::clear;
     int ProductCount = 0;
     std::array<int, max_products + 1> SelectedItems{};
     ProductEntries ProductTable;
     std::array<int, max_products + 1> SelectedStudyCounts{};
     StudyNumberTable StudyNumbers{};
-    char StudyExit = ' ';
+    ScreenExit StudyExit = ScreenExit::none;  // leave or reports
 
     // Reports.
     TargetTable XdbTable{};
@@ -129,18 +139,22 @@ struct ListPage {
     int page_line = 0;
     bool scrolled = false;
 };
-// F1 (";") shows the next page; F3 ("="), once F1 has scrolled, the first page again and
+// F1 shows the next page; F3, once F1 has scrolled, the first page again and
 // removes the "ALL ... LISTED" line. `show_page` lists from last_listed on.
 void scroll_list(State& state, ListPage& list, char key, const std::function<void()>& show_page);
-// Asks "Are You Sure Y/N? "; an N answer turns `key` into a blank.
+// Asks "Are You Sure Y/N? "; true for Y, false for N.
+bool ConfirmYesNo(State& state);
+// ConfirmYesNo for the key `key`: an N answer turns it into a blank.
 void ConfirmYesNo(State& state, char& key);
 // EditField with the program's display type; returns LastKey.
 std::string edit_field(State& state, int row, int col, std::string& text, int width,
                        std::string_view exit_keys, std::string_view field_type);
+// A numeric field that F2 leaves (its one exit key); true when F2 ended the entry.
+bool number_field_left(State& state, int row, int col, std::string& text, int width);
 // A whole number typed into a numeric field: rounded, halves to even; 0 for a text that is no
 // number or lies outside the 16-bit range.
 int entered_number(const std::string& text);
-// The extended key's second byte, or 0 for Enter / Esc.
+// The scan code of an extended key, or 0 for Enter / Esc.
 char scan_of(const std::string& last_key);
 
 // ---- screens --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // at most 25 samples (by default the last 25), which F8 changes.
 #include <algorithm>
 
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
@@ -88,18 +89,23 @@ void next_product(State& state, StudyScreen& w) {
     for (int k = 1; k <= w.selected_here; ++k) selected_line(state, w.current, k);
 }
 
-// The study entry; returns the extended key's second byte, or ' ' with a valid `study` and
-// its sample count.
+// What the study entry returns for a valid study; otherwise it returns the key's scan code.
+constexpr char study_entered = 0;
+
+// The study entry; returns the scan code of the extended key that ended it, or
+// `study_entered` with a valid `study` and its sample count.
 char study_entry(State& state, StudyScreen& w, int& study, int& samples) {
+    using namespace pc::key;
+    const std::string exit_keys = pc::scan_list({f1, f2, f3, f4, f6, f7, f8});
     for (;;) {
         print_at(state, 13, 55, "ENTER STUDY No.:");
         std::string text = w.selected_here == max_studies ? std::string(" ") : PadField("", 3);
-        const std::string key = edit_field(state, 13, 73, text, 3, ";<=>@AB", "N");
+        const std::string key = edit_field(state, 13, 73, text, 3, exit_keys, "N");
         if (key.size() >= 2) return key[1];
         study = entered_number(text);
         if (study < 1 || study > w.study_total) continue;
         samples = study_sample_count(state, w.current, study);
-        return ' ';
+        return study_entered;
     }
 }
 
@@ -120,7 +126,7 @@ bool ask_number(State& state, int row, int col, int width, const std::string& in
                 Accept accept) {
     for (;;) {
         std::string text = initial;
-        if (scan_of(edit_field(state, row, col, text, width, "<", "N")) == '<') return false;
+        if (number_field_left(state, row, col, text, width)) return false;
         value = entered_number(text);
         if (accept(value)) return true;
     }
@@ -174,29 +180,27 @@ void SelectStudies(State& state) {
         int study = 0, samples = 0;
         const char key = study_entry(state, w, study, samples);
         switch (key) {
-            case ' ':
+            case study_entered:
                 add_study(state, w, study, samples);
                 break;
-            case ';':
-            case '=':
+            case pc::key::f1:
+            case pc::key::f3:
                 scroll_list(state, w.list, key, [&] { show_list_page(state, w); });
                 break;
-            case 'B':
+            case pc::key::f8:
                 if (w.selected_here > 0) range_dialog(state, w);
                 break;
-            case '@':
-                state.StudyExit = '@';
+            case pc::key::f6:
                 next_product(state, w);
                 break;
-            case 'A':
-                state.StudyExit = 'A';
+            case pc::key::f7:
                 w.current = 1;
                 build_screen(state, w);
                 next_product(state, w);
                 break;
-            case '<':
-            case '>':
-                state.StudyExit = key;
+            case pc::key::f2:
+            case pc::key::f4:
+                state.StudyExit = key == pc::key::f4 ? ScreenExit::reports : ScreenExit::leave;
                 state.machine.disk().close_all();
                 return;
             default:

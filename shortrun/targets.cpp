@@ -3,6 +3,7 @@
 // characteristic. Every value is stored in all study slots of its product.
 #include <cmath>
 
+#include "pc/keys.h"
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
@@ -102,6 +103,8 @@ void user_entry(State& state) {
     UserEntry u;
     u.two_columns = state.AnalysisType > 1 && state.TargetMethod == 2;
     user_entry_frame(state, u);
+    using namespace pc::key;
+    const std::string exit_keys = pc::scan_list({f1, f2, f3, f4, f7});
     int p = 1;
     for (;;) {
         user_product_display(state, u, p);
@@ -112,29 +115,29 @@ void user_entry(State& state) {
                 TargetTable& table = u.table(state, k);
                 std::string text = value_digits(table[p][c][1]);
                 const char key =
-                    scan_of(edit_field(state, c + 10, 8 * k + 5, text, 5, ";<=>A", "N"));
+                    scan_of(edit_field(state, c + 10, 8 * k + 5, text, 5, exit_keys, "N"));
                 switch (key) {
-                    case '\0':
+                    case 0:  // Enter, Esc
                         set_all_slots(state, table, p, c,
                                       static_cast<float>(tvx::entry_value(text)));
                         break;
-                    case ';':
+                    case pc::key::f1:
                         if (p < state.ProductCount) ++p;
                         redraw = true;
                         break;
-                    case '=':
+                    case pc::key::f3:
                         if (p > 1) --p;
                         redraw = true;
                         break;
-                    case 'A':
+                    case pc::key::f7:
                         clear_entered(state, u);
                         p = 1;
                         redraw = true;
                         break;
-                    case '<':
+                    case pc::key::f2:
                         state.TargetMethod = 0;
                         return;
-                    default:  // '>' F4: on to the chart
+                    default:  // F4: on to the chart
                         return;
                 }
             }
@@ -167,14 +170,11 @@ bool ask_count(State& state, int& g) {
         print_at(state, 7, 3, "# data points:");
         for (;;) {
             std::string text;
-            const char key = scan_of(edit_field(state, 7, 19, text, 2, "<", "N"));
-            if (key == '<') break;
+            if (number_field_left(state, 7, 19, text, 2)) break;
             g = entered_number(text);
             if (g >= 2 && g <= max_readings) return true;
         }
-        char answer = '<';
-        ConfirmYesNo(state, answer);
-        if (answer != ' ') return false;
+        if (ConfirmYesNo(state)) return false;
     }
 }
 
@@ -186,16 +186,18 @@ bool enter_readings(State& state, RawReadings& r, int g) {
         print_at(state, reading_row(k), reading_col(k),
                  PadField(r.text[static_cast<std::size_t>(k)], 6));
     }
+    using namespace pc::key;
+    const std::string exit_keys = pc::scan_list({ctrl_left, ctrl_right, f2});
     int k = 1;
     while (k <= g) {
         std::string& text = r.text[static_cast<std::size_t>(k)];
         const std::string key =
-            edit_field(state, reading_row(k), reading_col(k), text, 6, "st<", "C");
+            edit_field(state, reading_row(k), reading_col(k), text, 6, exit_keys, "C");
         const char s = scan_of(key);
-        if (s == '<') return false;
-        if (s == 's') {
+        if (s == pc::key::f2) return false;
+        if (s == pc::key::ctrl_left) {
             if (k > 1) --k;
-        } else if (s == 't' || key == "\r") {
+        } else if (s == pc::key::ctrl_right || key == std::string(1, pc::key::enter)) {
             ++k;
         }
     }
@@ -220,17 +222,15 @@ Flow result_prompt(State& state, RawReadings& r, int p, int c, int g) {
     Flow flow = Flow::again;
     for (bool waiting = true; waiting;) {
         const char key = scan_of(tvx::WaitKey(state.machine));
-        if (key == ';') {
+        if (key == pc::key::f1) {
             calculate(state, r, p, c, g);
             r.reset();
             flow = Flow::next;
             waiting = false;
-        } else if (key == '<') {
-            char answer = '<';
-            ConfirmYesNo(state, answer);
-            waiting = answer == ' ';
+        } else if (key == pc::key::f2) {
+            waiting = !ConfirmYesNo(state);
             flow = Flow::again;
-        } else if (key == '=') {
+        } else if (key == pc::key::f3) {
             r.reset();
             flow = p > 1 ? Flow::restart_product : Flow::again;
             waiting = false;
@@ -304,13 +304,11 @@ void review(State& state) {
     review_product(state, p);
     for (;;) {
         const char key = scan_of(tvx::WaitKey(state.machine));
-        if (key == ';' && p < state.ProductCount) review_product(state, ++p);
-        if (key == '=' && p > 1) review_product(state, --p);
-        if (key == '>') return;
-        if (key == '<') {
-            char answer = '<';
-            ConfirmYesNo(state, answer);
-            if (answer != ' ') {
+        if (key == pc::key::f1 && p < state.ProductCount) review_product(state, ++p);
+        if (key == pc::key::f3 && p > 1) review_product(state, --p);
+        if (key == pc::key::f4) return;
+        if (key == pc::key::f2) {
+            if (ConfirmYesNo(state)) {
                 state.TargetMethod = 0;
                 return;
             }
@@ -325,12 +323,12 @@ void review_prompt(State& state) {
     print_at(state, 23, 49, "F4 Chart       ");
     for (;;) {
         const char key = scan_of(tvx::WaitKey(state.machine));
-        if (key == ';') return review(state);
-        if (key == '<') {
+        if (key == pc::key::f1) return review(state);
+        if (key == pc::key::f2) {
             state.TargetMethod = 0;
             return;
         }
-        if (key == '>') return;
+        if (key == pc::key::f4) return;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "pc/keys.h"
 #include "pc/machine.h"
 
 namespace tvx {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr char fill_char = static_cast<char>(254);
 constexpr char block_char = static_cast<char>(219);
-constexpr std::string_view edit_keys = "KMRSGO";
 constexpr std::string_view numeric_chars = "0123456789-+.";
 
 void upper_case(std::string& text) {
@@ -23,6 +23,13 @@ void upper_case(std::string& text) {
 
 bool listed(std::string_view keys, char s) {
     return keys.find(s) != std::string_view::npos;
+}
+
+bool is_edit_key(char s) {
+    using namespace pc::key;
+    for (const int k : {left, right, ins, del, home, end})
+        if (s == k) return true;
+    return false;
 }
 
 class Editor {
@@ -83,25 +90,25 @@ class Editor {
     void edit_key(char s) {
         const auto at = static_cast<std::size_t>(p_);
         switch (s) {
-            case 'K':
+            case pc::key::left:
                 if (p_ > 0) --p_;
                 break;
-            case 'M':
+            case pc::key::right:
                 if (p_ < length()) ++p_;
                 break;
-            case 'G':
+            case pc::key::home:
                 p_ = 0;
                 break;
-            case 'O':
+            case pc::key::end:
                 p_ = length();
                 break;
-            case 'S':
+            case pc::key::del:
                 if (length() > 0 && p_ < length()) {
                     text_.erase(at, 1);
                     redraw();
                 }
                 break;
-            case 'R':
+            case pc::key::ins:
                 if (length() < width_) {
                     text_.insert(at, 1, ' ');
                     redraw();
@@ -173,7 +180,7 @@ void EditField(pc::Machine& machine, int Row, int Column, std::string& Text, int
         if (LastKey.size() >= 2) {
             const char s = LastKey[1];
             if (ExitKeysFirst == "Y" && listed(ExitKeys, s)) break;
-            if (listed(edit_keys, s))
+            if (is_edit_key(s))
                 editor.edit_key(s);
             else if (listed(ExitKeys, s))
                 break;

@@ -38,9 +38,6 @@ struct Charted {
         : m(std::move(keys), printing_to(dir, faults)), state(*m.machine) {
         state.DisplayType = display;
         state.display = tvx::decode_display(display);
-        const tvx::CellSize cell = tvx::cell_size(state.display);
-        state.CellWidth = cell.width;
-        state.CellHeight = cell.height;
         state.AnalysisType = 2;
         state.TargetMethod = 2;
         state.ProductCount = 1;

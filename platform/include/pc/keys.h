@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,14 @@ inline constexpr int shift_tab = 15;
 
 inline std::string extended(int scan) {
     return std::string{'\0', static_cast<char>(scan)};
+}
+
+// Extended keys by their scan codes, one character each: the form in which the entry routines
+// take the keys that end an entry (`scan_list({key::f1, key::f2})`).
+inline std::string scan_list(std::initializer_list<int> scans) {
+    std::string list;
+    for (const int scan : scans) list += static_cast<char>(scan);
+    return list;
 }
 
 }  // namespace pc
