@@ -14,6 +14,7 @@
 
 #include "pc/disk.h"
 #include "pc/error.h"
+#include "pc/folder_lock.h"
 
 namespace tvx {
 namespace {
@@ -156,7 +157,10 @@ Journal old_state(pc::Disk& disk, const std::string& folder,
             disk.open_random(file_number, path_of(folder, f.name), f.record_length);
         f.old_size = file.size_bytes();
         for (const RecordWrite& w : writes) {
-            if (w.file != f.name || has_record(journal, i, w.record)) continue;
+            // A record from the old end on goes when the file is cut back to its old length.
+            if (w.file != f.name || has_record(journal, i, w.record) ||
+                (w.record - 1) * std::int64_t{f.record_length} >= f.old_size)
+                continue;
             journal.records.push_back({i, w.record, file.read(w.record)});
         }
     }
@@ -191,11 +195,13 @@ void remove_journal(pc::Disk& disk, const std::string& folder) {
 void restore(pc::Disk& disk, const std::string& folder, const Journal& journal) {
     for (std::size_t i = 0; i < journal.files.size(); ++i) {
         const JournalFile& f = journal.files[i];
+        if (disk.entry(path_of(folder, f.name)).kind == pc::Entry::missing) continue;
         Closing closing{disk, file_number};
         pc::RecordFile& file =
             disk.open_random(file_number, path_of(folder, f.name), f.record_length);
         for (const JournalRecord& r : journal.records)
-            if (r.file == i) file.write(r.record, r.old_bytes);
+            if (r.file == i && (r.record - 1) * std::int64_t{f.record_length} < f.old_size)
+                file.write(r.record, r.old_bytes);
         file.cut_to(f.old_size);
         file.sync();
     }
@@ -203,17 +209,58 @@ void restore(pc::Disk& disk, const std::string& folder, const Journal& journal) 
 }
 
 std::optional<Journal> read_journal(pc::Disk& disk, const std::string& name) {
-    {
-        Closing closing{disk, journal_number};
-        if (disk.open_random(journal_number, name, 1).size_bytes() > max_journal_bytes)
-            return std::nullopt;
-    }
     Closing closing{disk, journal_number};
     pc::TextInput& in = disk.open_input(journal_number, name);
     std::vector<std::string> lines;
     while (!in.eof() && lines.size() <= max_files + max_records + 2)
         lines.push_back(in.read_line());
     return parse_journal(lines);
+}
+
+// Why a journal's file may not be put back ("" when it may): it lies directly in the folder or
+// in a folder directly in it (a quality database's volume), nothing on the way is a link, and
+// it is at least as long as the journal says it was.
+std::string unfit_file(pc::Disk& disk, const std::string& folder, const JournalFile& f) {
+    const auto separator = f.name.find_first_of("\\/");
+    if (separator != std::string::npos) {
+        if (f.name.find_first_of("\\/", separator + 1) != std::string::npos)
+            return "it names " + f.name + ", which is not in its folder";
+        const std::string inner = f.name.substr(0, separator);
+        if (disk.entry(path_of(folder, inner)).kind != pc::Entry::directory)
+            return "it names " + f.name + ", and " + inner + " is not a folder (a link?)";
+    }
+    const pc::Entry e = disk.entry(path_of(folder, f.name));
+    if (e.kind == pc::Entry::missing) {
+        if (f.old_size == 0) return "";  // made by the change: nothing to put back
+        return "it names " + f.name + ", which is missing";
+    }
+    if (e.kind != pc::Entry::ordinary)
+        return "it names " + f.name + ", which is " +
+               (e.kind == pc::Entry::link ? "a link" : "not an ordinary file");
+    if (e.bytes < f.old_size)
+        return "it says " + f.name + " held " + std::to_string(f.old_size) +
+               " bytes, and it holds " + std::to_string(e.bytes);
+    return "";
+}
+
+// The journal of `folder` when it may be applied; a failure 75 naming it and why when not.
+Journal checked_journal(pc::Disk& disk, const std::string& folder) {
+    const std::string name = journal_file_name(folder);
+    auto refuse = [&](const std::string& why) {
+        throw pc::Failure(pc::err::path_file_access,
+                          disk.host_path(name) + ": " + why + "; left in place, not applied");
+    };
+    const pc::Entry e = disk.entry(name);
+    if (e.kind != pc::Entry::ordinary) refuse("not an ordinary file");
+    if (!e.own) refuse("not a file of this user");
+    if (e.bytes > max_journal_bytes) refuse("longer than a journal can be");
+    std::optional<Journal> journal = read_journal(disk, name);
+    if (!journal) refuse("not a whole journal of this system");
+    for (const JournalFile& f : journal->files) {
+        const std::string why = unfit_file(disk, folder, f);
+        if (!why.empty()) refuse(why);
+    }
+    return *journal;
 }
 
 }  // namespace
@@ -262,6 +309,7 @@ std::optional<Journal> parse_journal(const std::vector<std::string>& lines) {
 
 void write_together(pc::Disk& disk, const std::string& folder,
                     const std::vector<RecordWrite>& writes) {
+    const pc::FolderLock lock = disk.lock_folder(folder, pc::LockKind::change);
     roll_back(disk, folder);
     Journal journal = old_state(disk, folder, writes);
     put_journal(disk, folder, journal);
@@ -278,14 +326,68 @@ void write_together(pc::Disk& disk, const std::string& folder,
     }
 }
 
+bool change_left(pc::Disk& disk, const std::string& folder) {
+    return disk.entry(journal_file_name(folder)).kind != pc::Entry::missing;
+}
+
 bool roll_back(pc::Disk& disk, const std::string& folder) {
     const std::string name = journal_file_name(folder);
+    // Without a journal or a scratch one there is nothing to wait for: most starts are these.
+    if (!disk.holds_change_lock(folder) && !change_left(disk, folder) &&
+        disk.stale_scratch(name).empty())
+        return false;
+    // Under the lock a journal is no other program's change in flight: one left by a program
+    // that ended before its change was done.
+    const pc::FolderLock lock = disk.lock_folder(folder, pc::LockKind::change);
     disk.remove_stale_scratch(name);  // a journal that was never put in place
-    if (!disk.file_exists(name)) return false;
-    std::optional<Journal> journal = read_journal(disk, name);
-    if (!journal) return false;
-    restore(disk, folder, *journal);
+    if (!change_left(disk, folder)) return false;
+    restore(disk, folder, checked_journal(disk, folder));
     return true;
+}
+
+Change::Change(pc::Disk& disk, std::string folder)
+    : disk_(disk),
+      folder_(std::move(folder)),
+      lock_(disk.lock_folder(folder_, pc::LockKind::change)) {
+    roll_back(disk_, folder_);
+}
+
+Change::~Change() {
+    if (journal_ && !done_) {
+        try {
+            restore(disk_, folder_, *journal_);
+        } catch (const pc::Failure&) {
+            // The journal stays; the next program that opens the database puts the bytes back.
+        }
+    }
+}
+
+void Change::journal_lengths(const std::vector<GrowingFile>& files) {
+    Journal journal;
+    for (const GrowingFile& g : files) file_index(journal, {g.file, g.record_length, 1, {}});
+    for (JournalFile& f : journal.files) {
+        Closing closing{disk_, file_number};
+        f.old_size =
+            disk_.open_random(file_number, path_of(folder_, f.name), f.record_length).size_bytes();
+    }
+    put_journal(disk_, folder_, journal);
+    journal_ = std::move(journal);
+}
+
+void Change::undo() {
+    if (!journal_ || done_) return;
+    restore(disk_, folder_, *journal_);
+    done_ = true;
+}
+
+void Change::done() {
+    if (!journal_ || done_) return;
+    for (const JournalFile& f : journal_->files) {
+        Closing closing{disk_, file_number};
+        disk_.open_random(file_number, path_of(folder_, f.name), f.record_length).sync();
+    }
+    remove_journal(disk_, folder_);
+    done_ = true;
 }
 
 }  // namespace tvx

@@ -376,7 +376,9 @@ Disk::Disk(const Settings& settings, Faults& faults) : settings_(settings), faul
     for (int i = 0; i < max_file_number; ++i) slots_.push_back(std::make_unique<Slot>());
 }
 
-Disk::~Disk() = default;
+Disk::~Disk() {
+    for (const HeldLock& held : locks_) ::close(held.fd);
+}
 
 Disk::Slot& Disk::slot(int number) {
     check_number(number);
@@ -522,12 +524,13 @@ void Disk::discard_scratch(int number) {
     close(number);
 }
 
-void Disk::remove_stale_scratch(const std::string& dos_path) {
+std::vector<std::string> Disk::stale_scratch(const std::string& dos_path) const {
+    std::vector<std::string> found;
     std::string target;
     try {
         target = resolve_path(dos_path, settings_);
     } catch (const Failure&) {
-        return;  // no folder to look in (an unmapped drive)
+        return found;  // no folder to look in (an unmapped drive)
     }
     std::string folder = folder_of(target);
     std::string prefix = target.substr(target.rfind('/') + 1) + ".";
@@ -539,14 +542,19 @@ void Disk::remove_stale_scratch(const std::string& dos_path) {
         return true;
     };
     DIR* d = ::opendir(folder.c_str());
-    if (d == nullptr) return;
+    if (d == nullptr) return found;
     while (dirent* e = ::readdir(d)) {
         if (!scratch_name(e->d_name)) continue;
         std::string path = folder + "/" + e->d_name;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) found.push_back(path);
     }
     ::closedir(d);
+    return found;
+}
+
+void Disk::remove_stale_scratch(const std::string& dos_path) {
+    for (const std::string& path : stale_scratch(dos_path)) ::unlink(path.c_str());
 }
 
 void Disk::close(int number) {
@@ -612,6 +620,25 @@ bool Disk::file_exists(const std::string& dos_path) const {
     } catch (const Failure&) {
         return false;  // a name that cannot be a file (an unmapped drive) names none
     }
+}
+
+Entry Disk::entry(const std::string& dos_path) const {
+    Entry e;
+    struct stat st {};
+    try {
+        std::string path = resolve_path(dos_path, settings_);
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        if (::lstat(path.c_str(), &st) != 0) return e;
+    } catch (const Failure&) {
+        return e;
+    }
+    e.kind = S_ISREG(st.st_mode)   ? Entry::ordinary
+             : S_ISDIR(st.st_mode) ? Entry::directory
+             : S_ISLNK(st.st_mode) ? Entry::link
+                                   : Entry::other;
+    e.own = st.st_uid == ::geteuid();
+    e.bytes = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+    return e;
 }
 
 void Disk::sync_folder(const std::string& dos_path) const {

@@ -1,5 +1,7 @@
 #include "pc/host_report.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -75,7 +77,19 @@ void HostReport::failed(const std::string& reason) {
     failure_ = one_line(program_ + ": " + reason);
 }
 
+void HostReport::lock_wait(const std::string& folder) {
+    lock_folder_ = one_line(folder);
+    if (!lock_folder_.empty() && ::isatty(STDERR_FILENO) == 0) {
+        const std::string line =
+            program_ + ": waiting for " + lock_folder_ + " (in use by another program)\n";
+        (void)!::write(STDERR_FILENO, line.data(), line.size());
+    }
+    show_title();
+}
+
 std::string HostReport::title() const {
+    if (!lock_folder_.empty())
+        return "TALVEX: waiting for " + lock_folder_ + " (in use by another program)";
     if (!waiting_reason_.empty()) return "TALVEX: " + waiting_reason_;
     if (jobs_.empty()) return "TALVEX";
     // The picture names the job: a job's raw bytes follow its PNG.

@@ -39,6 +39,7 @@ Machine::Machine(std::string program, Settings settings, std::unique_ptr<Backend
       clock_(settings_.clock) {
     keyboard_.set_locks(LockState{settings_.locks});
     printer_.report_to(report_);
+    disk_.on_lock_wait([this](const std::string& folder) { report_.lock_wait(folder); });
     // The report is this program's now; a command it runs must not take it for its own.
     ::unsetenv("TALVEX_JOBS");
     ::unsetenv("TALVEX_FAILURE");

@@ -137,6 +137,19 @@ std::uint8_t locks() {
 
 }  // namespace
 
+// Whole seconds or a decimal fraction of them ("2", "0.5"), at most an hour.
+double lock_wait_from_environment() {
+    const std::string value = env("TALVEX_LOCK_WAIT");
+    if (value.empty()) return 5;
+    double seconds = -1;
+    const bool digits_only = value.find_first_not_of("0123456789.") == std::string::npos;
+    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (!digits_only || ec != std::errc{} || end != value.data() + value.size() || seconds < 0 ||
+        seconds > 3600)
+        bad("TALVEX_LOCK_WAIT", value, "expected seconds from 0 to 3600");
+    return seconds;
+}
+
 Settings settings_from_environment(const std::string& program_dir) {
     Settings s;
     s.display = display_kind();
@@ -147,6 +160,7 @@ Settings settings_from_environment(const std::string& program_dir) {
     s.clock = fixed_clock();
     s.drives = drives();
     s.faults = faults();
+    s.lock_wait_s = lock_wait_from_environment();
     s.handoff = env("TALVEX_HANDOFF");
     s.locks = locks();
     s.jobs = env("TALVEX_JOBS");

@@ -66,9 +66,11 @@ int Install::library_size(int part, int study) const {
 
 std::vector<std::pair<std::string, std::string>> Install::database_files() const {
     std::vector<std::pair<std::string, std::string>> out;
+    // The lock file a change leaves (empty, never deleted) is no part of the database's data.
     for (const auto& entry : fs::directory_iterator(dir / "WDATA"))
-        out.emplace_back(entry.path().filename().string(),
-                         support::read_file(entry.path().string()));
+        if (entry.path().filename() != "TALVEX.LCK")
+            out.emplace_back(entry.path().filename().string(),
+                             support::read_file(entry.path().string()));
     std::sort(out.begin(), out.end());
     return out;
 }

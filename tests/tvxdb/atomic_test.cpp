@@ -1,7 +1,7 @@
 // import-csv lands whole in the study and the library or not at all: a failure injected at
-// every open and write, and a kill at every one of them followed by the next tvxdb, leave both
-// with all their old bytes or all the new ones; a study file that cannot be read is an error,
-// never taken for an empty one.
+// every open and write, and a kill at every one of them followed by the next tvxdb that changes
+// the database, leave both with all their old bytes or all the new ones; a study file that cannot
+// be read is an error, never taken for an empty one.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +55,8 @@ TEST(TvxdbAtomic, AFailureOrKillAtAnyOpenOrWriteLeavesOldOrNewBytes) {
     const fs::path demo = tvxdb_test::demo_dir();
     const fs::path csv = demo / "values.csv";
     std::ofstream(csv) << "value,state\n10,F\n20,C\n30,F\n";
+    const fs::path bad = demo / "bad.csv";
+    std::ofstream(bad) << "age,state\n";
     const fs::path study = demo / "WDATA/W-1-3";
     fs::copy(demo / "WDATA", demo / "OLD", fs::copy_options::recursive);
     const tvxdb_test::Tree before = tvxdb_test::snapshot(demo / "WDATA");
@@ -76,8 +78,13 @@ TEST(TvxdbAtomic, AFailureOrKillAtAnyOpenOrWriteLeavesOldOrNewBytes) {
             if (t.status == 1) {
                 EXPECT_NE(t.err.find("nothing was changed"), std::string::npos) << t.err;
             }
-            // The next tvxdb that opens the database puts back what a kill left half-way.
+            // A command that only reads shows the files as they are and puts nothing back; the
+            // next command that changes the database (here one refused for its CSV) does.
+            const tvxdb_test::Tree left = tvxdb_test::snapshot(demo / "WDATA");
             ASSERT_EQ(run_tvxdb({"show", (demo / "WDATA/LIBRARY.W").string()}).status, 0);
+            EXPECT_EQ(tvxdb_test::snapshot(demo / "WDATA"), left);
+            EXPECT_EQ(run_tvxdb({"import-csv", bad.string(), study.string(), "--append"}).status,
+                      1);
             const tvxdb_test::Tree now = tvxdb_test::snapshot(demo / "WDATA");
             EXPECT_TRUE(now == before || now == after);
             EXPECT_EQ(library_size(demo / "WDATA", 1, 3), study_size(study));

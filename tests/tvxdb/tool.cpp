@@ -23,8 +23,9 @@ ToolResult run_tvxdb(const std::vector<std::string>& args) {
 
 Tree snapshot(const std::filesystem::path& dir) {
     Tree tree;
+    // The lock file a change leaves (empty, never deleted) is no part of the database's data.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-        if (entry.is_regular_file())
+        if (entry.is_regular_file() && entry.path().filename() != "TALVEX.LCK")
             tree[std::filesystem::relative(entry.path(), dir).string()] =
                 tvxdb::read_whole(entry.path());
     return tree;

@@ -62,7 +62,6 @@ struct Library {
 // LIBRARY.W as it stands; an absent or empty file is a new library in the current layout.
 Library open_library(const fs::path& path) {
     refuse_directory(path);
-    roll_back_folder(path.parent_path());
     Library lib;
     lib.path = path;
     const std::vector<Bytes> header = read_records(path, tvx::library_record_length, 0, 1);
@@ -84,13 +83,13 @@ std::string relative_to(const fs::path& file, const fs::path& folder) {
 
 // The journal's writes; a file of `created` that did not exist before and that a refusal left
 // empty is removed, so a change that did not land leaves nothing behind.
-void write_creating(const fs::path& folder, const std::vector<tvx::RecordWrite>& writes,
+void write_creating(DatabaseChange& change, const std::vector<tvx::RecordWrite>& writes,
                     const std::vector<fs::path>& created) {
     std::vector<fs::path> fresh;
     for (const fs::path& file : created)
         if (!fs::exists(file)) fresh.push_back(file);
     try {
-        write_records_together(folder, writes);
+        change.write(writes);
     } catch (const Refused&) {
         std::error_code ec;
         for (const fs::path& file : fresh)
@@ -116,6 +115,8 @@ int new_weibull_part(const fs::path& path, const std::string& part_number,
     part.CharTested = field_text(char_tested, 10, "characteristic tested");
     if (trim(part.PartNumber).empty())
         throw Refused("the part number is empty; nothing was written");
+    refuse_directory(path);
+    DatabaseChange change(path.parent_path(), true);
     const Library lib = open_library(path);
     const int parts = lib.header.PartCount;
     if (parts < 0 || parts >= max_parts)
@@ -135,14 +136,16 @@ int new_weibull_part(const fs::path& path, const std::string& part_number,
     const Bytes old_header = read_records(path, tvx::library_record_length, 0, 1)[0];
     const fs::path folder = path.parent_path();
     const std::string name = relative_to(path, folder);
-    write_records_together(folder, {{name, tvx::library_record_length, 1,
-                                     tvx::encode_library_header(header, old_header)},
-                                    {name, tvx::library_record_length, position + 1, part_record}});
+    change.write(
+        {{name, tvx::library_record_length, 1, tvx::encode_library_header(header, old_header)},
+         {name, tvx::library_record_length, position + 1, part_record}});
     return position;
 }
 
 int new_weibull_study(const fs::path& path, int part, const std::string& date) {
     check_date(date);
+    refuse_directory(path);
+    DatabaseChange change(path.parent_path());
     const Library lib = open_library(path);
     if (!lib.exists) throw Refused("cannot read " + path.string() + ": No such file or directory");
     const int parts = tvx::usable_part_count(lib.header, lib.records);
@@ -167,7 +170,7 @@ int new_weibull_study(const fs::path& path, int part, const std::string& date) {
     record.studies.push_back({date, 0});
     record.PartStudyCount = study;
     const std::string study_name = relative_to(file, folder);
-    write_creating(folder,
+    write_creating(change,
                    {{study_name, tvx::study_record_length, 1, Bytes(tvx::study_record_length, ' ')},
                     {study_name, tvx::study_record_length, 2, new_weibull_header("", "")},
                     {relative_to(path, folder), tvx::library_record_length, part + 1,
@@ -300,7 +303,6 @@ QualityPlace quality_place(const fs::path& data, const std::string& kind,
     p.folder = find_beside(data, p.kind + "DATA");
     p.library = find_beside(p.folder, p.kind + "-LIB." + std::string(1, p.volume));
     refuse_directory(p.library);
-    roll_back_folder(p.folder);
     return p;
 }
 
@@ -338,6 +340,7 @@ int new_product(const fs::path& data, const std::string& volume, const NewProduc
     record.CharCount = static_cast<int>(chars.size());
     record.StudyCount = 0;
     const QualityPlace p = quality_place(data, product.kind, volume);
+    DatabaseChange change(p.folder, true);
     std::error_code ec;
     const auto size = fs::exists(p.library, ec) ? fs::file_size(p.library, ec) : 0;
     if (size % quality_library_record_length != 0)
@@ -358,7 +361,7 @@ int new_product(const fs::path& data, const std::string& volume, const NewProduc
     fs::create_directories(char_file.parent_path(), ec);
     if (ec)
         throw Refused("cannot create " + char_file.parent_path().string() + ": " + ec.message());
-    write_creating(p.folder, writes, {char_file, p.library});
+    write_creating(change, writes, {char_file, p.library});
     return item;
 }
 
@@ -367,6 +370,7 @@ int new_quality_study(const fs::path& data, const std::string& volume, const std
     StudyHeaderRecord header;
     header.StudyAttribute1 = field_text(attribute, 10, "attribute");
     const QualityPlace p = quality_place(data, kind, volume);
+    DatabaseChange change(p.folder);
     QualityStudyPath where;
     where.library = p.library;
     where.item = item;
@@ -383,7 +387,7 @@ int new_quality_study(const fs::path& data, const std::string& volume, const std
     product.StudyCount = study;
     const int length = study_record_length(product.CharCount);
     write_creating(
-        p.folder,
+        change,
         {{name_in(p, file), length, 1, tvx::encode_study_header(header, product.CharCount)},
          {name_in(p, p.library), quality_library_record_length, item,
           tvx::encode_library_record(product)}},

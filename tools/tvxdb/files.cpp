@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <system_error>
 
 #include "pc/disk.h"
 #include "pc/error.h"
 #include "pc/faults.h"
+#include "pc/folder_lock.h"
 #include "pc/settings.h"
 
 namespace tvxdb {
@@ -121,9 +123,20 @@ struct ToolDisk {
     pc::Settings settings = settings_of_environment();
     pc::Faults faults = pc::Faults::parse(settings.faults);
     pc::Disk disk{settings, faults};
+    ToolDisk() {
+        disk.on_lock_wait([](const std::string& folder) {
+            if (!folder.empty())
+                std::cerr << "tvxdb: waiting for " << folder << " (in use by another program)\n";
+        });
+    }
     static pc::Settings settings_of_environment() {
         pc::Settings s;
         if (const char* faults = std::getenv("TALVEX_FAULTS")) s.faults = faults;
+        try {
+            s.lock_wait_s = pc::lock_wait_from_environment();
+        } catch (const std::invalid_argument& e) {
+            throw Refused(e.what());
+        }
         return s;
     }
 };
@@ -144,35 +157,76 @@ std::string names_of(const std::vector<tvx::RecordWrite>& writes) {
 
 }  // namespace
 
-void write_records_together(const fs::path& folder, const std::vector<tvx::RecordWrite>& writes) {
+struct DatabaseChange::Held {
     ToolDisk tool;
-    const std::string prefix = folder_prefix(folder);
+    std::string prefix;
+    pc::FolderLock lock;
+};
+
+DatabaseChange::DatabaseChange(const fs::path& folder, bool create_folder)
+    : held_(std::make_unique<Held>()) {
+    held_->prefix = folder_prefix(folder);
+    std::error_code ec;
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        // No database there yet: nothing to lock unless this change makes it.
+        if (!create_folder) return;
+        fs::create_directories(folder, ec);
+        if (ec) throw Refused("cannot create " + folder.string() + ": " + ec.message());
+    }
     try {
-        tvx::write_together(tool.disk, prefix, writes);
+        held_->lock = held_->tool.disk.lock_folder(held_->prefix, pc::LockKind::change);
+    } catch (const pc::Failure& f) {
+        throw Refused(std::string(f.what()) + "; nothing was written");
+    }
+    try {
+        tvx::roll_back(held_->tool.disk, held_->prefix);
+    } catch (const pc::Failure& f) {
+        throw Refused("cannot put back the change left half-way in " +
+                      tvx::journal_file_name(held_->prefix) + " (error " +
+                      std::to_string(f.number()) + ": " + f.what() + "); nothing was written");
+    }
+}
+
+DatabaseChange::~DatabaseChange() = default;
+
+void DatabaseChange::write(const std::vector<tvx::RecordWrite>& writes) {
+    pc::Disk& disk = held_->tool.disk;
+    const std::string& prefix = held_->prefix;
+    try {
+        tvx::write_together(disk, prefix, writes);
     } catch (const pc::Failure& f) {
         const std::string journal = tvx::journal_file_name(prefix);
         const std::string why = "cannot write " + names_of(writes) + " in " +
                                 (prefix.empty() ? "." : prefix) + " (error " +
                                 std::to_string(f.number()) + ": " + f.what() + ")";
-        if (tool.disk.file_exists(journal))
+        if (disk.file_exists(journal))
             throw Refused(why + "; the old records are kept in " + journal +
-                          ", and the next tvxdb, LIFEPLOT or LIFEXCHG that opens the database "
-                          "puts them back");
+                          ", and the next program of the suite or tvxdb command that changes "
+                          "the database puts them back");
         throw Refused(why + "; nothing was changed");
     }
 }
 
-void roll_back_folder(const fs::path& folder) {
+struct DatabaseReading::Held {
     ToolDisk tool;
+    pc::FolderLock lock;
+};
+
+DatabaseReading::DatabaseReading(const fs::path& folder) : held_(std::make_unique<Held>()) {
     const std::string prefix = folder_prefix(folder);
     try {
-        tvx::roll_back(tool.disk, prefix);
+        held_->lock = held_->tool.disk.lock_folder(prefix, pc::LockKind::shared);
     } catch (const pc::Failure& f) {
-        throw Refused("cannot put back the change left half-way in " +
-                      tvx::journal_file_name(prefix) + " (error " + std::to_string(f.number()) +
-                      ": " + f.what() + ")");
+        throw Refused(f.what());
     }
+    if (tvx::change_left(held_->tool.disk, prefix))
+        std::cerr << "tvxdb: a change was left half-way in " << (prefix.empty() ? "." : prefix)
+                  << " (" << tvx::journal_file_name(prefix)
+                  << "); shown as it is on disk; the next program of the suite that opens the "
+                     "database, or tvxdb command that changes it, puts the old records back\n";
 }
+
+DatabaseReading::~DatabaseReading() = default;
 
 void add_changed_records(std::vector<tvx::RecordWrite>& writes, const std::string& name,
                          int record_length, const std::vector<Bytes>& old_records,

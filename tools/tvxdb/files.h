@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,12 +39,40 @@ long record_count(const fs::path& path, int record_length);
 std::vector<Bytes> read_records(const fs::path& path, int record_length, std::size_t first,
                                 std::size_t count);
 
-// Record writes to the files of the database in `folder`, all or nothing through the folder's
-// journal (injected failures of TALVEX_FAULTS count as in the programs). Refused on failure,
-// saying what was and was not changed.
-void write_records_together(const fs::path& folder, const std::vector<tvx::RecordWrite>& writes);
-// Puts back a change that was stopped half-way in `folder` (a journal left there).
-void roll_back_folder(const fs::path& folder);
+// A change of the database in `folder`, as the programs make one: from here to its end it holds
+// the folder's change lock (waiting TALVEX_LOCK_WAIT seconds for another program, and saying so
+// on standard error; then Refused: "FOLDER is in use by another program"), and a change left
+// half-way there is put back first. `create_folder` makes a missing folder (a new database).
+class DatabaseChange {
+  public:
+    explicit DatabaseChange(const fs::path& folder, bool create_folder = false);
+    ~DatabaseChange();
+    DatabaseChange(const DatabaseChange&) = delete;
+    DatabaseChange& operator=(const DatabaseChange&) = delete;
+    // Record writes to the files of the database, all or nothing through the folder's journal
+    // (injected failures of TALVEX_FAULTS count as in the programs). Refused on failure, saying
+    // what was and was not changed.
+    void write(const std::vector<tvx::RecordWrite>& writes);
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
+
+// Reading the database in `folder`: its lock held shared while the object lives, so no change
+// lands half-way under the reads. A change left half-way is not put back (only a program that
+// changes the database does that): standard error says so, and the files are shown as they are.
+class DatabaseReading {
+  public:
+    explicit DatabaseReading(const fs::path& folder);
+    ~DatabaseReading();
+    DatabaseReading(const DatabaseReading&) = delete;
+    DatabaseReading& operator=(const DatabaseReading&) = delete;
+
+  private:
+    struct Held;
+    std::unique_ptr<Held> held_;
+};
 // Appends the writes that turn `old_records` of file `name` into `new_records`: the records
 // that differ or are new.
 void add_changed_records(std::vector<tvx::RecordWrite>& writes, const std::string& name,
@@ -55,7 +84,7 @@ std::string join_records(const std::vector<Bytes>& records);
 
 // Whole files written afresh (the demo, an exported CSV): every file goes to a scratch file of
 // its own first; only when all are written are they renamed into place. On any failure the
-// scratch files are removed. Changes to a database go through write_records_together.
+// scratch files are removed. Changes to a database go through DatabaseChange.
 class FileSet {
   public:
     void add(const fs::path& path, std::string bytes);

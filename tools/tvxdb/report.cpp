@@ -30,7 +30,7 @@ struct WeibullFigures {
 // The study's values as the plot reads them: the layout from LIBRARY.W, record by record.
 tvx::StudyData plotted_values(const fs::path& path, float minimum_life) {
     const WeibullStudyPath where = locate_weibull_study(path);
-    roll_back_folder(where.library.parent_path());
+    const DatabaseReading reading(where.library.parent_path());
     const bool current = current_layout(where.library);
     require_file(path);
     const auto record = [&](long n) {
@@ -152,7 +152,7 @@ ChartFigures chart_of(const CharacteristicRecord& record, int number,
 
 StudyCharts study_charts(const fs::path& path) {
     const QualityStudyPath where = locate_quality_study(path);
-    roll_back_folder(where.library.parent_path());
+    const DatabaseReading reading(where.library.parent_path());
     StudyCharts s;
     s.study = path.filename().string();
     s.item = where.item;

@@ -234,11 +234,10 @@ ShownFile show_file(const fs::path& path) {
     const std::string name = upper(path.filename().string());
     static const std::regex weibull_name("W-([0-9]+)-([0-9]+)");
     std::smatch m;
-    // The Weibull files are read only as far as they are shown, after a change left half-way
-    // in the database was put back.
+    // The Weibull files are read only as far as they are shown, under the database's lock.
     if (name == "LIBRARY.W" || std::regex_match(name, m, weibull_name)) {
         require_file(path);
-        roll_back_folder(path.parent_path());
+        const DatabaseReading reading(path.parent_path());
         ShownFile f = name == "LIBRARY.W" ? weibull_library(path) : weibull_study(path);
         f.name = path.filename().string();
         return f;

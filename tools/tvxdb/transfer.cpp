@@ -43,7 +43,7 @@ std::vector<std::string> quality_header(int nchar, int n) {
 
 std::string quality_export(const fs::path& path) {
     const QualityStudyPath where = locate_quality_study(path);
-    roll_back_folder(where.library.parent_path());
+    const DatabaseReading reading(where.library.parent_path());
     const LibraryRecord product = product_of_study(where);
     const int nchar = product.CharCount, n = product.SampleSize;
     const auto records = split_records(read_whole(path), study_record_length(nchar));
@@ -164,7 +164,7 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
 
 void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
     const QualityStudyPath where = locate_quality_study(path);
-    roll_back_folder(where.library.parent_path());
+    DatabaseChange change(where.library.parent_path());
     const LibraryRecord product = product_of_study(where);
     const int nchar = product.CharCount, n = product.SampleSize;
     if (where.study > product.StudyCount + 1)
@@ -194,7 +194,7 @@ void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         writes.push_back({relative_name(where.library, folder), quality_library_record_length,
                           where.item, tvx::encode_library_record(updated)});
     }
-    write_records_together(folder, writes);
+    change.write(writes);
 }
 
 // ---- Weibull --------------------------------------------------------------------------------
@@ -206,13 +206,17 @@ struct WeibullPlace {
     tvx::PartRecord part;
 };
 
-// The study's place in LIBRARY.W, from the library's header and the part's record alone. A
-// change left half-way in the database is put back first.
+// The folder of a Weibull study's database (that of its LIBRARY.W).
+fs::path weibull_folder(const fs::path& path) {
+    return locate_weibull_study(path).library.parent_path();
+}
+
+// The study's place in LIBRARY.W, from the library's header and the part's record alone (read
+// under the caller's lock of the database).
 WeibullPlace weibull_place(const fs::path& path) {
     WeibullPlace place;
     place.where = locate_weibull_study(path);
     const fs::path& library = place.where.library;
-    roll_back_folder(library.parent_path());
     place.current = current_layout(library);
     const std::vector<Bytes> header_record =
         read_records(library, tvx::library_record_length, 0, 1);
@@ -238,6 +242,7 @@ std::vector<Bytes> weibull_study_file(const fs::path& path) {
 }
 
 std::string weibull_export(const fs::path& path) {
+    const DatabaseReading reading(weibull_folder(path));
     const WeibullPlace place = weibull_place(path);
     const tvx::StudyValues study = read_weibull_study(
         weibull_study_file(path), place.current ? tvx::Layout::current : tvx::Layout::older);
@@ -250,6 +255,7 @@ std::string weibull_export(const fs::path& path) {
 }
 
 void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+    DatabaseChange change(weibull_folder(path));
     WeibullPlace place = weibull_place(path);
     if (!place.current)
         throw Refused(place.where.library.string() +
@@ -292,7 +298,7 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
                         weibull_study_records(record1, study, tvx::Layout::current));
     writes.push_back({relative_name(place.where.library, folder), tvx::library_record_length,
                       place.where.part + 1, part_record});
-    write_records_together(folder, writes);
+    change.write(writes);
 }
 
 }  // namespace

@@ -12,6 +12,12 @@
 // every program that opens the library calls before anything else, puts them back. So the files
 // hold either all their old bytes or all the new ones.
 //
+// The journal is written, applied and removed only under the folder's change lock
+// (pc/folder_lock.h), so no program ever puts back another's change in flight. A journal is
+// applied only when it is an ordinary file of this user naming ordinary files in its folder (or
+// in a volume folder directly in it), none of them a link, at least as long as it says they
+// were; any other is left in place and named in a failure 75.
+//
 // Files are named relative to the folder ("W-1-1", "A\CTL-7.3"); the journal holds only such
 // names, so it is rolled back the same from any current directory. The journal uses file
 // numbers 14 and 15 and leaves them closed.
@@ -22,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/folder_lock.h"
 #include "tvx/bytes.h"
 
 namespace pc {
@@ -41,15 +48,21 @@ struct RecordWrite {
 // directory, or a prefix that ends in "\", "/" or ":").
 std::string journal_file_name(const std::string& folder);
 
-// Writes every record, all or nothing (above). A pc::Failure is passed on after the old bytes
-// are back (or, when they could not be put back, with the journal left for `roll_back`).
+// Writes every record, all or nothing (above), under the folder's change lock (the caller's
+// when it holds it, else its own). A pc::Failure is passed on after the old bytes are back (or,
+// when they could not be put back, with the journal left for `roll_back`); failure 70 when the
+// lock cannot be had.
 void write_together(pc::Disk& disk, const std::string& folder,
                     const std::vector<RecordWrite>& writes);
 
-// Puts back the old bytes of a journal left in `folder` and removes it. Returns false when there
-// was none, or when it is not a journal this system wrote (it is then left alone, and so are
-// the files).
+// Puts back the old bytes of a journal left in `folder` and removes it, under the change lock.
+// Returns false when there was none. A journal that may not be applied (above) is failure 75,
+// and it and the files are left as they are.
 bool roll_back(pc::Disk& disk, const std::string& folder);
+
+// Whether a change was left half-way in `folder` (a journal is there). Touches nothing: for the
+// commands that only read.
+bool change_left(pc::Disk& disk, const std::string& folder);
 
 // The journal's content and its text lines (pure; for the tests and the fuzz target).
 struct JournalFile {
@@ -69,5 +82,34 @@ struct Journal {
 std::vector<std::string> journal_lines(const Journal& journal);
 // nullopt for anything but a whole journal with safe names and sizes.
 std::optional<Journal> parse_journal(const std::vector<std::string>& lines);
+
+// A change of a program over several steps: from its start to its end it holds the folder's
+// change lock (failure 70 when it cannot be had), and a change left half-way there is put back
+// first. `journal_lengths` journals the present lengths of files about to grow; `done` puts
+// them on the disk and removes the journal. A change that goes without `done` (a failure, the
+// trap leaving the step) gets its old lengths back; one stopped by a kill leaves the journal for
+// the next program that opens the database.
+struct GrowingFile {
+    std::string file;  // name relative to the folder
+    int record_length = 0;
+};
+class Change {
+  public:
+    Change(pc::Disk& disk, std::string folder);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    void journal_lengths(const std::vector<GrowingFile>& files);
+    void done();
+    void undo();  // the old lengths back now (a failure when they cannot be put back)
+
+  private:
+    pc::Disk& disk_;
+    std::string folder_;
+    pc::FolderLock lock_;
+    std::optional<Journal> journal_;
+    bool done_ = false;
+};
 
 }  // namespace tvx

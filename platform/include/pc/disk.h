@@ -9,11 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "pc/folder_lock.h"
 
 namespace pc {
 
@@ -107,6 +110,13 @@ class TextOutput {
     Faults& faults_;
 };
 
+// What a name stands for on the host, without following a link.
+struct Entry {
+    enum Kind { missing, ordinary, directory, link, other } kind = missing;
+    bool own = false;        // owned by the user the program runs as
+    std::int64_t bytes = 0;  // an ordinary file's length
+};
+
 // File numbers 1 to 15, as the programs use them.
 class Disk {
   public:
@@ -124,8 +134,11 @@ class Disk {
     TextOutput& open_scratch(int number, const std::string& dos_path);
     void put_in_place(int number);
     void discard_scratch(int number);
-    // Removes scratch files of `dos_path` left by a program that was stopped while writing one.
+    // Removes scratch files of `dos_path` left by a program that was stopped while writing one
+    // (or, without the folder's lock, one that another program is writing now).
     void remove_stale_scratch(const std::string& dos_path);
+    // The host paths of the scratch files of `dos_path` there are.
+    std::vector<std::string> stale_scratch(const std::string& dos_path) const;
     void close(int number);
     void close_all();
 
@@ -142,6 +155,8 @@ class Disk {
     // Whether an ordinary file (not a link) of that name exists. No operation of its own for
     // fault injection: it opens nothing.
     bool file_exists(const std::string& dos_path) const;
+    // What `dos_path` is (its last name not followed when a link). No operation of its own.
+    Entry entry(const std::string& dos_path) const;
     // Waits until the folder of `dos_path` holds its renames and removals on the disk.
     void sync_folder(const std::string& dos_path) const;
 
@@ -152,12 +167,36 @@ class Disk {
 
     std::string host_path(const std::string& dos_path) const;  // resolve_path
 
+    // The lock of the database folder `dos_folder` ("WDATA\", "CTLDATA", "" for the current
+    // directory), pc/folder_lock.h: waits up to TALVEX_LOCK_WAIT seconds for another program's
+    // lock, then fails with 70. A change lock needs a lock file that is an ordinary file (75
+    // for a link or anything else); a shared lock where none can be had (a folder that may only
+    // be read, a file system without locks) is no lock, as nobody can change the files there.
+    FolderLock lock_folder(const std::string& dos_folder, LockKind kind);
+    // Whether this disk holds the change lock of `dos_folder`.
+    bool holds_change_lock(const std::string& dos_folder) const;
+    // `notice` is told the folder (as the host names it) when a lock waits for another
+    // program, and "" when the wait is over.
+    void on_lock_wait(std::function<void(const std::string&)> notice);
+
   private:
     struct Slot;
+    struct HeldLock {
+        int id = 0;
+        int fd = -1;
+        std::uint64_t device = 0, inode = 0;  // of the lock file
+        LockKind kind = LockKind::shared;
+        int count = 0;  // the FolderLocks that hold it
+    };
+    friend class FolderLock;
     const Settings& settings_;
     Faults& faults_;
     std::vector<std::unique_ptr<Slot>> slots_;
+    std::vector<HeldLock> locks_;
+    int last_lock_id_ = 0;
+    std::function<void(const std::string&)> lock_notice_;
     Slot& slot(int number);
+    void release_lock(int id);
 };
 
 }  // namespace pc

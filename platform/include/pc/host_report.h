@@ -33,6 +33,10 @@ class HostReport {
     void failure_over();
     // The program ends with a failure no trap showed.
     void failed(const std::string& reason);
+    // A change waits for another program's lock of `folder` ("" when the wait is over): the
+    // title says so, and so does a line of standard error when that is not the terminal the
+    // screen is drawn on.
+    void lock_wait(const std::string& folder);
 
     // The terminal title now: the failure while its wait lasts, else the last job, else
     // "TALVEX".
@@ -52,6 +56,7 @@ class HostReport {
     std::vector<std::string> jobs_;  // job file names, or job numbers for a command printer
     std::string failure_;            // "PROGRAM: error N: reason" of the last failure
     std::string waiting_reason_;     // the reason while a trap waits, else ""
+    std::string lock_folder_;        // the folder while a lock waits, else ""
     void show_title();
     bool to_command() const;
 };

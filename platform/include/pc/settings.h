@@ -22,7 +22,8 @@ struct Settings {
     std::optional<std::string> clock;              // TALVEX_CLOCK "mm-dd-yyyy hh:mm:ss"
     std::array<std::string, 26> drives;            // TALVEX_DRIVE_A .. _Z; empty = not mapped
     std::string faults;                            // TALVEX_FAULTS, parsed by Faults
-    std::string handoff;                           // TALVEX_HANDOFF; empty = fresh start
+    double lock_wait_s = 5;  // TALVEX_LOCK_WAIT: seconds to wait for a folder lock
+    std::string handoff;     // TALVEX_HANDOFF; empty = fresh start
     // TALVEX_LOCKS: the keyboard's lock-key flag byte, set by the platform at every program
     // start so that the lock state survives the exec (0 = all off when missing).
     std::uint8_t locks = 0;
@@ -36,5 +37,7 @@ struct Settings {
 // names the setting; `pc::run` shows it and exits with status 2.
 // `program_dir` is the directory of the running executable (the default TALVEX_PATH head).
 Settings settings_from_environment(const std::string& program_dir);
+// TALVEX_LOCK_WAIT alone (5 when missing), checked as above: for the tools.
+double lock_wait_from_environment();
 
 }  // namespace pc
