@@ -10,9 +10,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TALVEX_BUILD_DIR:-$root/build}
 demo=${TALVEX_DEMO_DIR:-$root/demo}
 
-# The programs of the suite, their stand-ins and the tool; those not in this build are left out.
+# The programs of the suite, their stand-ins, the tool and the window program
+# (TALVEX_DISPLAY=window); those not in this build are left out.
 wanted=(tvxdb HUB-MAIN KX-MAN KX-ENT KX-OPER CTL-MAN MVG-MAN WEIBULL PP
-        SHORTRUN MULTCHRT GAUGEIMP PLOTPRN LIFEMENU LIFEPLOT LIFEXCHG)
+        SHORTRUN MULTCHRT GAUGEIMP PLOTPRN LIFEMENU LIFEPLOT LIFEXCHG talvex-window)
 
 if [ "${TALVEX_SKIP_BUILD:-}" != 1 ]; then
   "$root/scripts/install-deps.sh" >&2
@@ -28,7 +29,9 @@ if [ "${TALVEX_SKIP_BUILD:-}" != 1 ]; then
   cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >&2
 fi
 
-for program in tvxdb HUB-MAIN; do
+needed=(tvxdb HUB-MAIN)
+if [ "${TALVEX_DISPLAY:-}" = window ]; then needed+=(talvex-window); fi
+for program in "${needed[@]}"; do
   if [ ! -x "$build/bin/$program" ]; then
     echo "run-demo: $build/bin/$program is missing (is it built?)" >&2
     exit 1
