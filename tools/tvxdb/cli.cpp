@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "create.h"
 #include "demo.h"
@@ -28,6 +29,7 @@ start new parts, products and studies, and report the numbers behind the plots a
       (current layout) and WOLD (older layout), gauge files in GAUGE, and SEALTEST.DIF and
       SEALTEST.TXT to import. The same bytes every time. A DIR that is not empty is refused
       unless --force is given.
+        tvxdb demo ~/talvex-demo
 
   tvxdb show [--json] FILE
       Prints every record of FILE field by field. The file is recognised by its name:
@@ -35,6 +37,8 @@ start new parts, products and studies, and report the numbers behind the plots a
       reads CTL-LIB.<volume> one folder up for its layout), CTLX-7.3 (sample flags), the same
       for MVG, LIBRARY.W and W-2-1 (Weibull study; reads LIBRARY.W beside it). Unset values
       show as "not set" (null in JSON).
+        tvxdb show WDATA/LIBRARY.W
+        tvxdb show --json CTLDATA/A/CTL-3.4
 
   tvxdb export-csv STUDY [CSV] [--force]
       Writes a study to CSV (standard output when CSV is missing or "-"). An existing CSV
@@ -45,6 +49,7 @@ start new parts, products and studies, and report the numbers behind the plots a
           reading), S = no data (all its measurements empty).
         Weibull study (W-2-1): header  value,state ; one row per value; state C = suspended,
           any other character = failure.
+        tvxdb export-csv WDATA/W-1-1 seals.csv
 
   tvxdb import-csv CSV STUDY [--append]
       Reads CSV (same columns as export-csv) into STUDY. Every row is checked first: one bad
@@ -53,6 +58,7 @@ start new parts, products and studies, and report the numbers behind the plots a
       product's study count becomes a new study; a Weibull study must be listed in LIBRARY.W
       (current layout, at most 240 values); its size in the library is updated. CSV may have
       quoted fields, blank lines, a byte order mark, CR LF or LF line ends.
+        tvxdb import-csv seals.csv WDATA/W-1-1 --append
 
   tvxdb new-weibull-part LIBRARY.W --part TEXT --char TEXT
       Adds a part to a Weibull library (created in the current layout when missing): part
@@ -109,7 +115,8 @@ start new parts, products and studies, and report the numbers behind the plots a
   name, a folder or file whose name differs only in letter case is used
   (tvxdb show wdata/library.w).
 
-  tvxdb --help, tvxdb -h: this text.
+  tvxdb --help, tvxdb -h: this text. tvxdb COMMAND --help (or -h, or tvxdb help COMMAND):
+  that command's usage and examples.
 
   Exit status: 0 done, 1 refused or failed (the reason on standard error), 2 bad arguments.
 )";
@@ -273,13 +280,50 @@ int chart_command(const Arguments& a, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Arguments a = split(args);
-    const bool short_help = std::find(args.begin(), args.end(), "-h") != args.end();
-    if (short_help || a.has("--help") || (a.plain.size() == 1 && a.plain[0] == "help")) {
+// A line of help_text that starts a paragraph: two blanks, then text.
+bool starts_paragraph(std::string_view line) {
+    return line.size() > 2 && line.substr(0, 2) == "  " && line[2] != ' ';
+}
+
+// The paragraph of help_text that describes `command` (from its "  tvxdb COMMAND" line to the
+// next paragraph), without its indent; empty for a command it does not describe.
+std::string command_help(const std::string& command) {
+    std::istringstream text(help_text);
+    std::string line, help;
+    bool inside = false;
+    const std::string head = "  tvxdb " + command;
+    while (std::getline(text, line)) {
+        if (starts_paragraph(line)) {
+            if (inside) break;
+            inside = line.rfind(head, 0) == 0 &&
+                     (line.size() == head.size() || line[head.size()] == ' ');
+        }
+        if (inside) help += (line.size() > 2 ? line.substr(2) : std::string{}) + "\n";
+    }
+    while (help.size() > 1 && help[help.size() - 2] == '\n') help.pop_back();
+    return help;
+}
+
+// tvxdb --help: the whole text; tvxdb COMMAND --help: that command's paragraph.
+int help_command(const Arguments& a, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> named;
+    for (const std::string& p : a.plain)
+        if (p != "help" && p != "-h") named.push_back(p);
+    if (named.empty()) {
         out << help_text;
         return 0;
     }
+    const std::string help = command_help(named[0]);
+    if (help.empty()) return usage(err, "unknown command \"" + named[0] + "\"");
+    out << help << "\n(tvxdb --help: every command, how files are found, the exit status)\n";
+    return 0;
+}
+
+int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const Arguments a = split(args);
+    const bool short_help = std::find(args.begin(), args.end(), "-h") != args.end();
+    if (short_help || a.has("--help") || (!a.plain.empty() && a.plain[0] == "help"))
+        return help_command(a, out, err);
     if (a.plain.empty()) return usage(err, "no command given");
     if (a.missing_value) return usage(err, "an option is missing its value");
     const std::string& command = a.plain[0];
