@@ -19,7 +19,7 @@ tvx::StudyData read_study(State& s, int part, int study) {
     const std::string name = tvx::study_file_name(s.config.DataPath, part, study);
     pc::Disk& disk = s.machine.disk();
     s.trap.step(Step::open_study,
-                [&] { disk.open_random(study_file, name, tvx::study_record_length); });
+                [&] { disk.open_random_for_reading(study_file, name, tvx::study_record_length); });
     const auto record = [&](long n) {
         tvx::Bytes bytes;
         s.trap.step(Step::read_study, [&] { bytes = disk.random(study_file).read(n); });

@@ -53,7 +53,7 @@ tvx::Bytes read_library_record(State& s, long record) {
 int open_library(State& s) {
     const std::string name = tvx::library_file_name(s.config.DataPath);
     s.trap.step(Step::open_library, [&] {
-        s.machine.disk().open_random(library_file, name, tvx::library_record_length);
+        s.machine.disk().open_random_for_reading(library_file, name, tvx::library_record_length);
     });
     const tvx::LibraryHeader header = tvx::decode_library_header(read_library_record(s, 1));
     s.layout = header.layout();

@@ -63,9 +63,9 @@ void LoadSlotDefinitions(State& state) {
     const int char_count = usable_char_count(state.block);
     pc::RecordFile* file = nullptr;
     if (char_count > 0)
-        file = &disk.open_random(characteristic_file,
-                                 quality_paths(state).characteristic_file(state.item_number),
-                                 tvx::CharacteristicRecord::length);
+        file = &disk.open_random_for_reading(
+            characteristic_file, quality_paths(state).characteristic_file(state.item_number),
+            tvx::CharacteristicRecord::length);
     for (ChartSlot& slot : state.slots) {
         state.block.CharNumber = slot.char_number;
         if (slot.char_number > char_count) {
@@ -84,7 +84,7 @@ void LoadWindow(State& state) {
     const int char_count = usable_char_count(state.block);
     if (char_count == 0 || state.block.StudyNumber < 1) return;
     pc::Disk& disk = state.machine.disk();
-    pc::RecordFile& study = disk.open_random(
+    pc::RecordFile& study = disk.open_random_for_reading(
         study_file, quality_paths(state).study_file(state.item_number, state.block.StudyNumber),
         tvx::quality_study_record_length(char_count));
     std::vector<tvx::SampleRecord> window;

@@ -30,7 +30,7 @@ bool open_existing(State& state, int number, const std::string& path, int record
         throw;
     }
     disk.close(number);
-    disk.open_random(number, path, record_length);
+    disk.open_random_for_reading(number, path, record_length);
     return true;
 }
 

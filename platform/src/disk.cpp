@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 
 #include "pc/error.h"
@@ -181,11 +182,26 @@ std::string resolve_path(const std::string& dos_path, const Settings& settings) 
 
 // ---- record files ----
 
-RecordFile::RecordFile(int fd, int record_length, std::string host_path, Faults& faults)
-    : fd_(fd), record_length_(record_length), host_path_(std::move(host_path)), faults_(faults) {}
+RecordFile::RecordFile(int fd, int record_length, std::string host_path, Faults& faults,
+                       int write_refusal)
+    : fd_(fd),
+      record_length_(record_length),
+      host_path_(std::move(host_path)),
+      faults_(faults),
+      write_refusal_(write_refusal) {}
 
 RecordFile::~RecordFile() {
-    ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+// A write to a file that could only be opened for reading: the system's own reason for that
+// ("Read-only file system", "Permission denied"), not the descriptor's.
+void RecordFile::refuse_write() const {
+    if (write_refusal_ == EBADF)
+        throw Failure(err::permission_denied,
+                      "write " + host_path_ + ": the file is open for reading only");
+    errno = write_refusal_;
+    fail_from_errno(Operation::write, host_path_);
 }
 
 long RecordFile::record_count() const {
@@ -193,6 +209,7 @@ long RecordFile::record_count() const {
 }
 
 long RecordFile::byte_length() const {
+    if (fd_ < 0) return 0;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail_from_errno(Operation::read, host_path_);
     return static_cast<long>(st.st_size);
@@ -204,7 +221,7 @@ std::vector<std::uint8_t> RecordFile::read(long record) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(record_length_), 0);
     off_t at = static_cast<off_t>(record - 1) * record_length_;
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (fd_ >= 0 && done < bytes.size()) {
         ssize_t n =
             ::pread(fd_, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
@@ -216,6 +233,7 @@ std::vector<std::uint8_t> RecordFile::read(long record) {
 }
 
 std::int64_t RecordFile::size_bytes() const {
+    if (fd_ < 0) return 0;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) fail_from_errno(Operation::read, host_path_);
     return st.st_size;
@@ -223,17 +241,20 @@ std::int64_t RecordFile::size_bytes() const {
 
 void RecordFile::cut_to(std::int64_t bytes) {
     if (bytes < 0 || bytes >= size_bytes()) return;
+    if (!writable()) refuse_write();
     if (::ftruncate(fd_, static_cast<off_t>(bytes)) != 0)
         fail_from_errno(Operation::write, host_path_);
 }
 
 void RecordFile::sync() {
+    if (!writable()) return;  // nothing was written
     sync_descriptor(fd_, host_path_);
 }
 
 void RecordFile::write(long record, std::span<const std::uint8_t> bytes) {
     faults_.count(FaultOp::write);
     if (record < 1) throw Failure(err::bad_record_number, "record " + std::to_string(record));
+    if (!writable()) refuse_write();
     std::vector<std::uint8_t> whole(static_cast<std::size_t>(record_length_), 0);
     std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
     off_t at = static_cast<off_t>(record - 1) * record_length_;
@@ -316,17 +337,33 @@ std::string TextInput::read_item() {
     return item;
 }
 
-std::string TextInput::read_line() {
-    faults_.count(FaultOp::read);
-    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
-    std::string line;
-    while (peek() >= 0 && !at_line_end(peek())) line += static_cast<char>(buffer_[pos_++]);
+void TextInput::end_line() {
     if (peek() == '\r') {
         ++pos_;
         if (peek() == '\n') ++pos_;
     } else if (peek() == '\n') {
         ++pos_;
     }
+}
+
+std::string TextInput::read_line() {
+    faults_.count(FaultOp::read);
+    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
+    std::string line;
+    while (peek() >= 0 && !at_line_end(peek())) line += static_cast<char>(buffer_[pos_++]);
+    end_line();
+    return line;
+}
+
+std::optional<std::string> TextInput::read_line_within(std::size_t max_length) {
+    faults_.count(FaultOp::read);
+    if (eof()) throw Failure(err::input_past_end, "input past end of " + host_path_);
+    std::string line;
+    while (peek() >= 0 && !at_line_end(peek())) {
+        if (line.size() == max_length) return std::nullopt;
+        line += static_cast<char>(buffer_[pos_++]);
+    }
+    end_line();
     return line;
 }
 
@@ -414,23 +451,76 @@ int open_host(const std::string& path, int flags, Operation op) {
 
 }  // namespace
 
-RecordFile& Disk::open_random(int number, const std::string& dos_path, int record_length) {
+namespace {
+
+void check_record_length(int record_length) {
     if (record_length < 1 || record_length > 32767)
         throw std::invalid_argument("record length " + std::to_string(record_length));
+}
+
+// A database file is written only where it is: a name that is a link (to a file outside its
+// folder, or to nothing yet) is refused, the link and where it points named in the reason.
+[[noreturn]] void refuse_link(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    throw Failure(err::path_file_access, "open for writing " + (ec ? path : absolute) +
+                                             ": a symbolic link" +
+                                             (target.empty() ? "" : " to " + target) +
+                                             "; a database file is written only where it is");
+}
+
+bool is_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+RecordFile& Disk::open_random(int number, const std::string& dos_path, int record_length) {
+    check_record_length(record_length);
     Slot& s = slot(number);
     if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
     faults_.count(FaultOp::open);
     std::string path = resolve_path(dos_path, settings_);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    // A file that may only be read still opens; writing to it fails with 70.
+    constexpr int no_link = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | no_link, 0666);
+    if (fd < 0 && errno == ELOOP && is_link(path)) refuse_link(path);
+    // A file that may only be read still opens; a write to it fails with the reason it could
+    // not be opened for writing.
+    int refused = 0;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        int refused = errno;
-        if (exists(path)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        refused = errno;
+        if (exists(path)) fd = ::open(path.c_str(), O_RDONLY | no_link);
         if (fd < 0) errno = refused;
     }
     if (fd < 0) fail_from_errno(Operation::open_write, path);
     fd = ordinary_file_only(fd, path);
-    s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_);
+    s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_, refused);
+    return *s.random;
+}
+
+RecordFile& Disk::open_random_for_reading(int number, const std::string& dos_path,
+                                          int record_length) {
+    check_record_length(record_length);
+    Slot& s = slot(number);
+    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
+    faults_.count(FaultOp::open);
+    std::string path = resolve_path(dos_path, settings_);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A missing file reads as empty and is not created; a missing folder is still 76.
+    if (fd < 0) {
+        const int why = errno;
+        if (why != ENOENT ||
+            error_number_for(why, Operation::open_read, path) != err::file_not_found) {
+            errno = why;
+            fail_from_errno(Operation::open_read, path);
+        }
+    }
+    if (fd >= 0) fd = ordinary_file_only(fd, path);
+    s.random = std::make_unique<RecordFile>(fd, record_length, path, faults_, EBADF);
     return *s.random;
 }
 
@@ -651,14 +741,17 @@ void Disk::adopt_random(int number, int fd, int record_length, const std::string
     // Kept open across the exec by the caller; closed again at any later start.
     int flags = ::fcntl(fd, F_GETFD);
     if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-    s.random = std::make_unique<RecordFile>(fd, record_length, host_path, faults_);
+    const bool read_only = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+    s.random =
+        std::make_unique<RecordFile>(fd, record_length, host_path, faults_, read_only ? EBADF : 0);
 }
 
 std::vector<std::array<int, 3>> Disk::open_random_files() const {
     std::vector<std::array<int, 3>> files;
     for (int n = 1; n <= max_file_number; ++n) {
         const Slot& s = *slots_[static_cast<std::size_t>(n - 1)];
-        if (s.random) files.push_back({n, s.random->fd(), s.random->record_length()});
+        if (s.random && s.random->fd() >= 0)
+            files.push_back({n, s.random->fd(), s.random->record_length()});
     }
     return files;
 }

@@ -147,6 +147,7 @@ Run Database::run(const tvx::HandOffBlock& block, const std::vector<std::string>
         r.status = e.status;
     }
     r.waits = m.backend->screens_at_waits;
+    r.titles = m.backend->title_at_waits;
     return r;
 }
 

@@ -35,6 +35,7 @@ struct Run {
     std::string started;  // "chained start KX-ENT" when it handed over
     std::optional<tvx::HandOffBlock> handed;
     std::vector<std::vector<std::string>> waits;  // rows 1 to 25 at every key wait
+    std::vector<std::string> titles;              // the host title at every key wait
     // The text at (row, col) at key wait `wait` (-1: the last).
     std::string at(int wait, int row, int col, int width) const;
 };

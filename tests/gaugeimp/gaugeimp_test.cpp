@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "fixture.h"
 #include "gaugeimp.h"
 #include "pc/keys.h"
+#include "support/read_only_folder.h"
 #include "support/run_program.h"
 #include "support/transcript.h"
 
@@ -371,6 +373,54 @@ TEST(Program, TheSetupScreenAndTheHandOverToKxEnt) {
     support::expect_golden("gaugeimp/setup.golden", support::screen_of(r.transcript, 1));
     EXPECT_NE(r.transcript.find("--- handover from=GAUGEIMP to=KX-ENT chained"), std::string::npos);
     EXPECT_NE(r.transcript.find("RETURNCODE 1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A study or sample-flag file replaced by a link to a file outside the folder is refused for
+// writing (error 75, the fatal line), the link named in the host title; the file outside keeps
+// every byte.
+TEST(OutsideTheDatabase, ALinkInPlaceOfTheStudyOrItsFlagsIsNeverWrittenThrough) {
+    for (const std::string name : {"CTL-1.1", "CTLX-1.1"}) {
+        SCOPED_TRACE(name);
+        Database db;
+        db.product({2}, 2, 1);
+        db.gauge("A.TXT", gauge_file(3, 2));
+        std::string text;
+        for (int line = 1; line <= 37; ++line)
+            text += "line " + std::to_string(line) + " of notes\n";
+        db.write("elsewhere/notes.txt", text);
+        const fs::path link = db.root / "CTLDATA/A" / name;
+        fs::remove(link);
+        fs::create_symlink(db.root / "elsewhere/notes.txt", link);
+        const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{"x"});
+        EXPECT_EQ(r.at(-1, 25, 3, 18), "SYSTEM ERROR #  75");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.titles.back().find(link.string() + ": a symbolic link to "), std::string::npos)
+            << r.titles.back();
+        EXPECT_EQ(db.read("elsewhere/notes.txt"), text);
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+}
+
+// A study on a read-only file system (or one without write permission) shows the disk error
+// line, and the host title gives the system's reason for it, not the descriptor's.
+TEST(OutsideTheDatabase, AReadOnlyStudySaysWhyItCannotBeWritten) {
+    Database db;
+    db.product({2}, 2, 1);
+    db.gauge("A.TXT", gauge_file(3, 2));
+    const std::string before = db.study_bytes();
+    support::ReadOnlyFolder read_only((db.root / "CTLDATA/A").string());
+    if (!read_only.made()) GTEST_SKIP() << "no read-only folder can be made here";
+    const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{f2});
+    EXPECT_EQ(r.at(-1, 25, 3, 11), "DISK ERROR,");
+    EXPECT_EQ(r.titles.back(), "TALVEX: write " + (db.root / "CTLDATA/A/CTL-1.1").string() + ": " +
+                                   read_only.reason());
+    EXPECT_EQ(db.study_bytes(), before);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST(LifeplotBadInput, MissingDataDirectoryShowsTheSystemErrorLine) {
     ASSERT_FALSE(screens.empty());
     EXPECT_TRUE(row_has(screens.front(), 25, "SYSTEM ERROR #  76  AT LINE # ")) << screens.front();
     // The screen names only the number; standard error names the missing folder.
-    EXPECT_NE(r.err.find("LIFEPLOT: error 76: open for writing " + install.dir +
+    EXPECT_NE(r.err.find("LIFEPLOT: error 76: open " + install.dir +
                          "/NODIR/LIBRARY.W: No such file or directory\n"),
               std::string::npos)
         << r.err;

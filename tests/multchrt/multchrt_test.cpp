@@ -396,6 +396,21 @@ TEST(BadInput, BlocksAndStudiesThatCannotBeChartedShowNoReport) {
     }
 }
 
+// The charts only read: a product whose characteristic and study files are missing shows no
+// report, and no file is created for it.
+TEST(BadInput, ChartingAProductWithoutFilesCreatesNone) {
+    Database db;
+    db.product(1, named_chars(4), 3, samples(11, 4));
+    const auto before = db.tree();
+    const RunResult r = db.run(db.block(2, 4, 3), {"3", "4", "1", "6"});
+    EXPECT_EQ(r.failure, 0);
+    ASSERT_EQ(r.waits.size(), 4u);
+    EXPECT_EQ(r.waits[0].at(5, panel_cols[0] + 3, 13), "  NO REPORT  ");
+    auto after = db.tree();
+    after.erase("printer");  // the print-screen key's folder
+    EXPECT_EQ(after, before);
+}
+
 TEST(BadInput, ReadingsThatAreNotNumbersLeaveTheirSlotWithoutReport) {
     Database db;
     auto w = samples(10, 2);

@@ -8,6 +8,7 @@
 #include "pc/disk.h"
 #include "pc/faults.h"
 #include "pc/settings.h"
+#include "support/read_only_folder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -160,6 +161,79 @@ TEST_F(DiskTest, PartlyFailedTextWriteLeavesNothing) {
     EXPECT_PC_FAILURE(out.write_line("second"), 61);
     d.close(1);
     EXPECT_EQ(support::read_file(at("OUT.TXT")), "first\r\n");
+}
+
+// A database file is written only where it is: a record file that is a link, to a file
+// outside or to none yet, is refused for writing with 75, the link and its target named, and
+// the file it points to is neither written nor created. Reading through a link is no write.
+TEST_F(DiskTest, ARecordFileThatIsALinkIsRefusedForWriting) {
+    support::write_file(at("outside"), "KEEP");
+    fs::create_symlink(at("outside"), at("CTL-1.1"));
+    fs::create_symlink(at("nowhere"), at("CTLX-1.1"));
+    for (const char* name : {"CTL-1.1", "CTLX-1.1"}) {
+        try {
+            disk.open_random(1, at(name), 4);
+            ADD_FAILURE() << name << " opened for writing";
+        } catch (const pc::Failure& f) {
+            EXPECT_EQ(f.number(), 75);
+            EXPECT_NE(std::string(f.what()).find(at(name) + ": a symbolic link to "),
+                      std::string::npos)
+                << f.what();
+        }
+    }
+    EXPECT_EQ(support::read_file(at("outside")), "KEEP");
+    EXPECT_FALSE(fs::exists(at("nowhere")));
+    EXPECT_EQ(disk.open_random_for_reading(1, at("CTL-1.1"), 4).read(1),
+              (std::vector<std::uint8_t>{'K', 'E', 'E', 'P'}));
+}
+
+// A file opened for reading only: a missing one has no records and is not created (a missing
+// folder is still 76), and a write to it is refused without touching the file.
+TEST_F(DiskTest, RecordFilesForReadingCreateAndWriteNothing) {
+    auto& missing = disk.open_random_for_reading(1, at("CTL-1.1"), 4);
+    EXPECT_EQ(missing.record_count(), 0);
+    EXPECT_EQ(missing.read(1), (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(fs::exists(at("CTL-1.1")));
+    EXPECT_TRUE(disk.open_random_files().empty());  // nothing to hand to a successor
+    EXPECT_PC_FAILURE(disk.open_random_for_reading(2, at("NODIR/CTL-1.1"), 4), 76);
+    disk.close(1);
+    support::write_file(at("CTL-1.1"), "abcd");
+    auto& file = disk.open_random_for_reading(1, at("CTL-1.1"), 4);
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    EXPECT_PC_FAILURE(file.write(2, bytes), 70);
+    EXPECT_PC_FAILURE(file.cut_to(0), 70);
+    EXPECT_EQ(support::read_file(at("CTL-1.1")), "abcd");
+}
+
+// A file that may only be read opens for random access; a write to it fails with the reason
+// the system gave for not opening it for writing ("Read-only file system", "Permission
+// denied"), not with the descriptor's "Bad file descriptor".
+TEST_F(DiskTest, AWriteToAFileThatMayOnlyBeReadGivesTheSystemsReason) {
+    fs::create_directory(at("RO"));
+    support::write_file(at("RO/CTL-1.1"), "abcd");
+    support::ReadOnlyFolder read_only(at("RO"));
+    if (!read_only.made()) GTEST_SKIP() << "no read-only folder can be made here";
+    auto& file = disk.open_random(1, at("RO/CTL-1.1"), 4);
+    EXPECT_EQ(file.read(1), (std::vector<std::uint8_t>{'a', 'b', 'c', 'd'}));
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    try {
+        file.write(2, bytes);
+        ADD_FAILURE() << "the write went through";
+    } catch (const pc::Failure& f) {
+        EXPECT_EQ(f.number(), 70);
+        EXPECT_EQ(std::string(f.what()), "write " + at("RO/CTL-1.1") + ": " + read_only.reason());
+    }
+    disk.close(1);
+}
+
+// A line longer than the bound is not read whole, however long it is.
+TEST_F(DiskTest, BoundedLinesStopAtTheFirstLongerLine) {
+    support::write_file(at("IN.TXT"), "abc\r\nabcd\nabcde");
+    auto& in = disk.open_input(1, at("IN.TXT"));
+    EXPECT_EQ(in.read_line_within(4), "abc");
+    EXPECT_EQ(in.read_line_within(4), "abcd");
+    EXPECT_EQ(in.read_line_within(4), std::nullopt);
+    disk.close(1);
 }
 
 }  // namespace

@@ -746,8 +746,7 @@ TEST_F(TerminalInTmux, FatalErrorNamesTheMissingFolder) {
     type_lines(t, {"1"});  // one part: the library is read
     ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"SYSTEM ERROR #  76"); }))
         << t.last_screen();
-    const std::string reason =
-        "open for writing " + dir_ + "/NODIR/LIBRARY.W: No such file or directory";
+    const std::string reason = "open " + dir_ + "/NODIR/LIBRARY.W: No such file or directory";
     EXPECT_EQ(t.query("#{pane_title}"), "TALVEX: " + reason);
     t.literal("x");
     ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"EXIT=1"); }))

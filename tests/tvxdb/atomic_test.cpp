@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "files.h"
+#include "support/run_program.h"
 #include "tool.h"
 #include "tvx/weibull_db.h"
 
@@ -114,3 +115,46 @@ TEST(TvxdbAtomic, AStudyThatCannotBeReadIsNotReplaced) {
 }
 
 }  // namespace
+
+// A study or library replaced by a link to a file outside the database is refused for writing,
+// the link named; the file it points to keeps its bytes and the rest of the database too.
+TEST(TvxdbAtomic, ALinkInPlaceOfADatabaseFileIsNeverWrittenThrough) {
+    const std::string quality_csv =
+        "sample,date,time,remark,c1 flag,c1 x1,c1 x2,c2 flag,c2 x1,c2 x2,c3 flag,c3 x1,c3 x2\n"
+        "1,01-02-1994,07:00,,T,1.5,1.25,T,2,2,S,,\n";
+    const struct {
+        const char* link;
+        const char* study;
+        std::string csv;
+    } cases[] = {
+        {"WDATA/W-1-3", "WDATA/W-1-3", "value,state\n10,F\n"},
+        {"WDATA/LIBRARY.W", "WDATA/W-1-3", "value,state\n10,F\n"},
+        {"CTLDATA/B/CTL-1.3", "CTLDATA/B/CTL-1.3", quality_csv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const fs::path demo = tvxdb_test::demo_dir();
+        const fs::path outside = fs::path(support::make_temp_dir()) / "outside";
+        if (fs::exists(demo / c.link)) {
+            fs::copy_file(demo / c.link, outside);
+            fs::remove(demo / c.link);
+        } else {
+            std::ofstream(outside) << "notes of someone else\n";  // a new study's name
+        }
+        fs::create_symlink(outside, demo / c.link);
+        const std::string outside_bytes = tvxdb::read_whole(outside);
+        std::ofstream(demo / "in.csv", std::ios::binary) << c.csv;
+        const auto before = tvxdb_test::snapshot(demo);
+        const auto r =
+            run_tvxdb({"import-csv", (demo / "in.csv").string(), (demo / c.study).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("error 75: open for writing " + (demo / c.link).string() +
+                             ": a symbolic link to " + outside.string()),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+        EXPECT_EQ(tvxdb::read_whole(outside), outside_bytes);
+        EXPECT_TRUE(fs::is_symlink(demo / c.link));
+        EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
+    }
+}

@@ -32,7 +32,11 @@ std::string resolve_path(const std::string& dos_path, const Settings& settings);
 
 class RecordFile {
   public:
-    RecordFile(int fd, int record_length, std::string host_path, Faults& faults);
+    // `fd` -1 stands for a file that does not exist and is only read: it has no records.
+    // `write_refusal` is the errno a write gets when the file could only be opened for reading
+    // (0 when it is open for writing).
+    RecordFile(int fd, int record_length, std::string host_path, Faults& faults,
+               int write_refusal = 0);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
@@ -46,6 +50,8 @@ class RecordFile {
     std::vector<std::uint8_t> read(long record);
     // Writes exactly record_length bytes at record n (shorter data is padded with zero bytes).
     void write(long record, std::span<const std::uint8_t> bytes);
+    // Whether writes can reach the file (it was opened for reading and writing).
+    bool writable() const { return write_refusal_ == 0; }
     // The file's length in bytes, and cutting it back to `bytes` (never longer than it is).
     std::int64_t size_bytes() const;
     void cut_to(std::int64_t bytes);
@@ -59,6 +65,8 @@ class RecordFile {
     int record_length_;
     std::string host_path_;
     Faults& faults_;
+    int write_refusal_;
+    [[noreturn]] void refuse_write() const;
 };
 
 // Sequential text input. Items follow the programs' INPUT # rules: blanks (and tabs) before an
@@ -74,7 +82,10 @@ class TextInput {
     TextInput& operator=(const TextInput&) = delete;
 
     std::string read_item();
-    std::string read_line();   // without its line end
+    std::string read_line();  // without its line end
+    // As read_line, for a line of at most `max_length` bytes: nullopt at a longer one, read no
+    // further than its first max_length + 1 bytes (the rest of the file is not for reading).
+    std::optional<std::string> read_line_within(std::size_t max_length);
     std::uint8_t read_char();  // one byte, line ends included
     bool eof();                // no byte left
     int fd() const { return fd_; }
@@ -88,6 +99,7 @@ class TextInput {
     bool ended_ = false;  // the file (or its Ctrl-Z) has ended
     void refill();
     int peek();
+    void end_line();
 };
 
 // Sequential text output; every line ends with CR LF.
@@ -123,8 +135,14 @@ class Disk {
     Disk(const Settings& settings, Faults& faults);
     ~Disk();
 
-    // Random access: opens (creating a missing file empty) as file `number`.
+    // Random access: opens (creating a missing file empty) as file `number`, for reading and
+    // writing. A name that is a symbolic link is refused (75, the link named in the reason):
+    // a database file is written only where it is, never through a link planted in its folder.
+    // A file that may only be read still opens; a write to it fails with the system's reason.
     RecordFile& open_random(int number, const std::string& dos_path, int record_length);
+    // Random access for reading only: nothing is created (a missing file reads as one of no
+    // records) and nothing can be written.
+    RecordFile& open_random_for_reading(int number, const std::string& dos_path, int record_length);
     TextInput& open_input(int number, const std::string& dos_path);    // 53 when missing
     TextOutput& open_output(int number, const std::string& dos_path);  // created or emptied
     TextOutput& open_append(int number, const std::string& dos_path);
