@@ -16,6 +16,9 @@ namespace gaugeimp {
 // a sample can hold is refused as soon as it is seen.
 inline constexpr int max_readings = 250;
 inline constexpr int max_group_lines = 9;
+// A gauge writes short lines; a longer one makes the file a problem (status 5), so that a file
+// of any size is read in the memory of one line.
+inline constexpr std::size_t max_line_length = 4096;
 
 // The problem numbers of the import.
 namespace status {

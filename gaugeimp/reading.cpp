@@ -20,15 +20,19 @@ void ReadGaugeFile(State& s, int c) {
     s.marks.ExpectedFailure = 0;
     if (s.marks.Status != 0) return;  // the trap set 5 and the problem row
     pc::TextInput& input = disk.input(gauge_file_number);
+    // A line longer than a gauge writes ends the reading there, as a problem of the file.
+    bool too_long = false;
     const LineSource next_line = [&]() -> std::optional<std::string> {
         std::optional<std::string> line;
         s.trap.step(Step::read_gauge_line, [&] {
             line.reset();
-            if (!input.eof()) line = input.read_line();
+            if (!too_long && !input.eof()) line = input.read_line_within(max_line_length);
+            too_long = too_long || (!line && !input.eof());
         });
         return line;
     };
     read = read_gauge_lines(next_line);
+    if (too_long) read.status = status::read_error;
     if (read.status == 0 && read.measured_size != 0 && read.measured_size != s.block.SampleSize)
         read.status = status::database_size;
     if (read.status != 0) {

@@ -3,8 +3,11 @@
 // places (disk full, device failures, KX-ENT missing).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "fixture.h"
 #include "gaugeimp.h"
@@ -421,6 +424,40 @@ TEST(OutsideTheDatabase, AReadOnlyStudySaysWhyItCannotBeWritten) {
     EXPECT_EQ(r.titles.back(), "TALVEX: write " + (db.root / "CTLDATA/A/CTL-1.1").string() + ": " +
                                    read_only.reason());
     EXPECT_EQ(db.study_bytes(), before);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A gauge file of 2 GB without a line end (sparse: it costs no disk) is read no further than a
+// line's bound: the file's problem at once, in the memory of a small one, nothing written.
+TEST(OutsideTheDatabase, AHugeGaugeFileIsAProblemOfTheFileInBoundedMemory) {
+    Database db;
+    db.product({2, 2}, 2, 1);
+    db.gauge("A.TXT", gauge_file(3, 2));
+    db.gauge("B.TXT", "");
+    fs::resize_file(db.root / "GAUGE/B.TXT", std::uintmax_t{2} << 30);
+    const std::string before = db.study_bytes();
+    tvx::HandOffBlock b = db.block();
+    const std::string handoff =
+        support::handoff_file(pc::write_handoff_text(tvx::write_handoff_block(b)));
+    const support::RunResult r =
+        db.run_in(".", "GAUGEIMP", "g:\\a.txt<Enter>g:\\b.txt<Enter><F1><Dump>x",
+                  {{"TALVEX_HANDOFF", handoff}, {"TALVEX_DRIVE_G", (db.root / "GAUGE").string()}});
+    EXPECT_EQ(r.status, 3) << r.err;  // the keys ran out in KX-ENT
+    const std::string screen = support::screen_of(r.transcript, 1);
+    EXPECT_EQ(support::ascii_cells(screen, 10, 2, 30), "* Error when reading Data File") << screen;
+    EXPECT_EQ(support::ascii_cells(screen, 16, 10, 1), "*");
+    EXPECT_EQ(db.study_bytes(), before);
+    if (sanitized) return;  // the sanitizers' own memory is no measure of the program's
+    struct rusage usage {};
+    ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the peak";
 }
 
 }  // namespace
