@@ -94,6 +94,32 @@ TEST(TvxdbRoundTrip, MultchrtChartsTheNewStudyWithTheReportedLimitsAndZoneRule) 
             << l.name;
 }
 
+// The capability view shows the X bar and sigma `tvxdb chart` reports beside Cp and Cpk.
+TEST(TvxdbRoundTrip, CapabilityViewShowsTheReportedMeanAndSigma) {
+    Database db;
+    new_work(db);
+    const std::string json = run_tool({"chart", db.dir() + "/CTLDATA/A/CTL-1.1", "--json"});
+    const multchrt_test::RunResult r = db.run(db.block(1, 2, 3, "H"), {"3", "6"});
+    ASSERT_EQ(r.waits.size(), 2u);
+    const multchrt_test::Snapshot& view = r.waits[1];
+    const std::string mean_template = tvx::one_more_decimal(tvx::value_template(2, 3));
+    for (const int c : {1, 2}) {
+        const std::size_t at =
+            json.find("\"capability\":", json.find("\"characteristic\":" + std::to_string(c)));
+        const float mean = json_number(json, "mean", at), sigma = json_number(json, "sigma", at);
+        const std::string tmpl =
+            c == 1 ? mean_template : tvx::one_more_decimal(tvx::value_template(2, 2));
+        const int col = 19 * c - 16;
+        EXPECT_EQ(view.at(20, col, 8 + static_cast<int>(tmpl.size())),
+                  tvx::format_template("X BAR : " + tmpl, {double(mean)}))
+            << c;
+        const std::string sigma_text =
+            tvx::format_template("SIGMA : " + tvx::SigmaTemplate(sigma, 8), {double(sigma)});
+        EXPECT_EQ(view.at(21, col, static_cast<int>(sigma_text.size())), sigma_text) << c;
+        EXPECT_GT(json_number(json, "cp", at), 0) << c;
+    }
+}
+
 TEST(TvxdbRoundTrip, ShortrunListsAndChartsTheNewProduct) {
     Database db;
     new_work(db);

@@ -107,8 +107,11 @@ start new parts, products and studies, and report the numbers behind the plots a
       the window of the newest 25 samples, the X-bar (X for sample size 1) and R (moving
       range) charts' lower limit, centre line and upper limit, taken from the characteristic
       (SPEC) or computed from the window (CALC), and the zone rule that fires, if any, with
-      the samples it looked at. A characteristic with fewer than 2 samples with data has no
-      chart.
+      the samples it looked at (the newest). Then every sample of the window whose X-bar (X)
+      or range lies beyond its limit, with the value and the limit, and the capability view's
+      X bar and sigma with, where the tolerances are set, Cp = (US - LS) / 6 sigma and
+      Cpk = min(US - X bar, X bar - LS) / 3 sigma (from the one tolerance set, if one is).
+      A characteristic with fewer than 2 samples with data has no chart.
         tvxdb chart CTLDATA/A/CTL-3.4
 
   FILE, STUDY and CSV are found as the programs find files: when no entry has the exact

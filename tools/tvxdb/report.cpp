@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "files.h"
@@ -107,6 +108,23 @@ std::string weibull_json(const WeibullFigures& f) {
 
 // ---- control charts ------------------------------------------------------------------------
 
+// A point of the window that lies beyond a limit of its chart.
+struct Beyond {
+    int entry = 0;  // its place in the series, from 0
+    bool x = true;  // the X (X-bar) chart, else the R (moving range) chart
+    float value = 0;
+    bool above = true;  // above the UCL, else below the LCL
+    float limit = 0;
+};
+
+// The capability view's figures, and the indices where the tolerances allow them.
+struct CapabilityIndices {
+    tvx::Capability figures;
+    bool has_ls = false, has_us = false;
+    float LS = 0, US = 0;
+    float cp = NAN, cpk = NAN;  // NaN where they are not given
+};
+
 struct ChartFigures {
     int number = 0;  // the characteristic, from 1
     tvx::ChartDefinition definition;
@@ -114,6 +132,8 @@ struct ChartFigures {
     bool charted = false;  // the chart has two points or more, all readable
     tvx::ControlLimitSet limits;
     int zone = 0;  // the zone test's result code
+    std::vector<Beyond> beyond;
+    CapabilityIndices capability;
 };
 
 struct StudyCharts {
@@ -136,6 +156,43 @@ std::vector<SampleRecord> window_samples(const fs::path& path, const tvx::Sample
     return samples;
 }
 
+// Every point of the window beyond its limits, in sample order, the X point before the range
+// of the same sample. On individual readings the first point has no moving range.
+std::vector<Beyond> points_beyond(const ChartFigures& f, int n) {
+    std::vector<Beyond> out;
+    const tvx::ControlLimitSet& l = f.limits;
+    const auto check = [&](int j, bool x, float value, float lcl, float ucl) {
+        if (value > ucl) out.push_back({j, x, value, true, ucl});
+        if (value < lcl) out.push_back({j, x, value, false, lcl});
+    };
+    for (int j = 0; j < f.series.count; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        check(j, true, f.series.points[at], l.lcl_x, l.ucl_x);
+        if (n >= 2 || j >= 1) check(j, false, f.series.spreads[at], l.lcl_r, l.ucl_r);
+    }
+    return out;
+}
+
+// The mean and sigma of every measurement of the window, as the capability view shows them;
+// Cp = (US - LS) / 6 sigma where both tolerances are set, Cpk = the smaller of (US - mean) and
+// (mean - LS) over 3 sigma, from the tolerances that are set.
+CapabilityIndices capability_of(const ChartFigures& f, int n) {
+    CapabilityIndices c;
+    c.figures = tvx::CapabilityFigures(f.series, n);
+    const float mean = c.figures.mean, sigma = c.figures.sigma;
+    c.has_ls = !tvx::is_not_set(f.definition.spec.LS);
+    c.has_us = !tvx::is_not_set(f.definition.spec.US);
+    c.LS = f.definition.spec.LS;
+    c.US = f.definition.spec.US;
+    if (c.has_ls && c.has_us) c.cp = (c.US - c.LS) / (6 * sigma);
+    if (c.has_us) c.cpk = (c.US - mean) / (3 * sigma);
+    if (c.has_ls) {
+        const float lower = (mean - c.LS) / (3 * sigma);
+        c.cpk = c.has_us ? std::min(c.cpk, lower) : lower;
+    }
+    return c;
+}
+
 ChartFigures chart_of(const CharacteristicRecord& record, int number,
                       const std::vector<SampleRecord>& window, int n) {
     ChartFigures f;
@@ -147,6 +204,8 @@ ChartFigures chart_of(const CharacteristicRecord& record, int number,
     f.limits = tvx::ControlLimits(f.definition, f.series, n);
     f.zone = tvx::ZoneTest(f.limits.lcl_x, f.limits.ucl_x,
                            tvx::zone_test_count(f.limits, f.series.count), f.series.point_values());
+    f.beyond = points_beyond(f, n);
+    f.capability = capability_of(f, n);
     return f;
 }
 
@@ -211,6 +270,46 @@ std::string name_of(const ChartFigures& f) {
     return to_utf8(trim_right(f.definition.name));
 }
 
+std::string zone_text(const ChartFigures& f, long first_sample) {
+    if (f.zone == 0)
+        return f.limits.has_spread() ? "  zone tests: no rule fires\n"
+                                     : "  zone tests: none (the limits have no spread)\n";
+    const tvx::ZoneMessage m = tvx::zone_message(f.zone);
+    std::string out = "  zone tests: " + std::string(m.first) + " " + m.second + " (" +
+                      zone_rule_text(f.zone) + ")";
+    const std::vector<long> samples = zone_samples(f, first_sample);
+    if (!samples.empty())
+        out += samples.size() == 1 ? ", at sample " + std::to_string(samples[0])
+                                   : ", samples " + std::to_string(samples.front()) + " to " +
+                                         std::to_string(samples.back());
+    return out + "\n";
+}
+
+long sample_of(const ChartFigures& f, const Beyond& b, long first_sample) {
+    return first_sample + f.series.positions[static_cast<std::size_t>(b.entry)];
+}
+
+std::string beyond_text(const ChartFigures& f, long first_sample, const std::string& x,
+                        const std::string& r) {
+    if (f.beyond.empty()) return "  beyond the limits: no sample\n";
+    std::string out = "  beyond the limits:\n";
+    for (const Beyond& b : f.beyond)
+        out += "    sample " + std::to_string(sample_of(f, b, first_sample)) + "  " +
+               (b.x ? x : r) + " " + float_text(b.value) +
+               (b.above ? " above UCL " : " below LCL ") + float_text(b.limit) + "\n";
+    return out;
+}
+
+std::string capability_text(const CapabilityIndices& c) {
+    std::string out = "  capability: X bar " + text_number(c.figures.mean) + "  sigma " +
+                      text_number(c.figures.sigma);
+    if (c.has_ls) out += "  LS " + float_text(c.LS);
+    if (c.has_us) out += "  US " + float_text(c.US);
+    if (!c.has_ls && !c.has_us) return out + "  (no tolerances: no Cp or Cpk)\n";
+    if (c.has_ls && c.has_us) out += "  Cp " + text_number(c.cp);
+    return out + "  Cpk " + text_number(c.cpk) + "\n";
+}
+
 std::string charts_text(const StudyCharts& s) {
     const int n = s.product.SampleSize;
     std::string out = s.study + ": product " + std::to_string(s.item) + " " +
@@ -237,20 +336,9 @@ std::string charts_text(const StudyCharts& s) {
                float_text(l.centre_x) + "  UCL " + float_text(l.ucl_x) + "\n";
         out += "  " + r + " chart: LCL " + float_text(l.lcl_r) + "  centre " +
                float_text(l.centre_r) + "  UCL " + float_text(l.ucl_r) + "\n";
-        if (f.zone == 0) {
-            out += l.has_spread() ? "  zone tests: no rule fires\n"
-                                  : "  zone tests: none (the limits have no spread)\n";
-            continue;
-        }
-        const tvx::ZoneMessage m = tvx::zone_message(f.zone);
-        out += "  zone tests: " + std::string(m.first) + " " + m.second + " (" +
-               zone_rule_text(f.zone) + ")";
-        const std::vector<long> samples = zone_samples(f, s.window.first);
-        if (!samples.empty())
-            out += samples.size() == 1 ? ", at sample " + std::to_string(samples[0])
-                                       : ", samples " + std::to_string(samples.front()) + " to " +
-                                             std::to_string(samples.back());
-        out += "\n";
+        out += zone_text(f, s.window.first);
+        out += beyond_text(f, s.window.first, x, r);
+        out += capability_text(f.capability);
     }
     return out;
 }
@@ -258,6 +346,42 @@ std::string charts_text(const StudyCharts& s) {
 std::string limits_json(float lcl, float centre, float ucl) {
     return "{\"lcl\":" + json_number(lcl) + ",\"centre\":" + json_number(centre) +
            ",\"ucl\":" + json_number(ucl) + "}";
+}
+
+std::string zone_json(const ChartFigures& f, long first_sample) {
+    if (f.zone == 0) return "null";
+    const tvx::ZoneMessage m = tvx::zone_message(f.zone);
+    std::string out = "{\"code\":" + std::to_string(f.zone) +
+                      ",\"message\":" + json_string(std::string(m.first) + " " + m.second) +
+                      ",\"rule\":" + json_string(zone_rule_text(f.zone)) + ",\"samples\":[";
+    const std::vector<long> samples = zone_samples(f, first_sample);
+    for (std::size_t k = 0; k < samples.size(); ++k)
+        out += (k ? "," : "") + std::to_string(samples[k]);
+    return out + "]}";
+}
+
+std::string beyond_json(const ChartFigures& f, long first_sample) {
+    std::string out = "[";
+    for (std::size_t k = 0; k < f.beyond.size(); ++k) {
+        const Beyond& b = f.beyond[k];
+        out += std::string(k ? "," : "") +
+               "{\"sample\":" + std::to_string(sample_of(f, b, first_sample)) +
+               ",\"chart\":" + json_string(b.x ? "x" : "r") + ",\"value\":" + json_number(b.value) +
+               ",\"limit\":" + json_string(b.above ? "ucl" : "lcl") +
+               ",\"limit_value\":" + json_number(b.limit) + "}";
+    }
+    return out + "]";
+}
+
+std::string optional_json(bool given, float value) {
+    return given ? json_number(value) : "null";
+}
+
+std::string capability_json(const CapabilityIndices& c) {
+    return "{\"mean\":" + json_number(c.figures.mean) +
+           ",\"sigma\":" + json_number(c.figures.sigma) +
+           ",\"ls\":" + optional_json(c.has_ls, c.LS) + ",\"us\":" + optional_json(c.has_us, c.US) +
+           ",\"cp\":" + json_number(c.cp) + ",\"cpk\":" + json_number(c.cpk) + "}";
 }
 
 std::string chart_json(const ChartFigures& f, long first_sample) {
@@ -270,16 +394,11 @@ std::string chart_json(const ChartFigures& f, long first_sample) {
     out += ",\"source\":" + json_string(l.source == tvx::LimitSource::spec ? "SPEC" : "CALC") +
            ",\"x\":" + limits_json(l.lcl_x, l.centre_x, l.ucl_x) +
            ",\"r\":" + limits_json(l.lcl_r, l.centre_r, l.ucl_r) +
-           ",\"has_spread\":" + (l.has_spread() ? "true" : "false") + ",\"zone\":";
-    if (f.zone == 0) return out + "null}";
-    const tvx::ZoneMessage m = tvx::zone_message(f.zone);
-    out += "{\"code\":" + std::to_string(f.zone) +
-           ",\"message\":" + json_string(std::string(m.first) + " " + m.second) +
-           ",\"rule\":" + json_string(zone_rule_text(f.zone)) + ",\"samples\":[";
-    const std::vector<long> samples = zone_samples(f, first_sample);
-    for (std::size_t k = 0; k < samples.size(); ++k)
-        out += (k ? "," : "") + std::to_string(samples[k]);
-    return out + "]}}";
+           ",\"has_spread\":" + (l.has_spread() ? "true" : "false") +
+           ",\"zone\":" + zone_json(f, first_sample) +
+           ",\"beyond\":" + beyond_json(f, first_sample) +
+           ",\"capability\":" + capability_json(f.capability);
+    return out + "}";
 }
 
 std::string charts_json(const StudyCharts& s) {

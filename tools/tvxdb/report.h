@@ -17,7 +17,8 @@ std::string weibull_report(const std::filesystem::path& study, float minimum_lif
 
 // For each characteristic of quality study <KIND>-<item>.<study>: the window of the newest 25
 // samples, the X (X-bar) and R (moving range) charts' centre lines and limits and where they
-// come from, and the zone rule that fires, with the samples it looked at.
+// come from, the zone rule that fires, with the samples it looked at, every sample of the
+// window beyond a limit, and the capability view's mean and sigma with Cp and Cpk.
 std::string chart_report(const std::filesystem::path& study, ReportForm form);
 
 }  // namespace tvxdb
