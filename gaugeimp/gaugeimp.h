@@ -13,9 +13,9 @@
 #include <string>
 
 #include "gauge_file.h"
+#include "trap.h"
 #include "tvx/handoff.h"
 #include "tvx/quality_db.h"
-#include "tvx/trap.h"
 
 namespace pc {
 class Machine;
@@ -50,9 +50,9 @@ struct State {
     pc::Machine& machine;
 
     tvx::HandOffBlock block;
-    tvx::GaugeColours colours;
-    tvx::GaugeMarks marks;  // ExpectedFailure, Status, ProblemRow
-    tvx::GaugeTrap trap;
+    GaugeColours colours;
+    GaugeMarks marks;  // ExpectedFailure, Status, ProblemRow
+    GaugeTrap trap;
 
     int char_count = 0;                    // CharCount of the block, 0 when it names no study
     std::array<std::string, 11> names{};   // the file name of characteristic c at [c]

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "transfer_text.h"
+#include "trap.h"
 #include "tvx/frame.h"
 #include "tvx/journal.h"
-#include "tvx/trap.h"
 #include "tvx/weibull_db.h"
 
 namespace pc {
@@ -60,7 +60,7 @@ struct State {
     float ExchangePrompt = 0;  // 10 menu, 20 part prompt, 30 study prompt
     float TransferStatus = 0;  // transfer status; also the trap's decision
     float ExpectedFailureMode = 0;
-    tvx::ExchangeTrap trap;
+    ExchangeTrap trap;
 
     std::string study_file;   // StudyFileName of the selected study
     tvx::StudyValues values;  // the selected study while a transfer runs

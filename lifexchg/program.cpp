@@ -14,12 +14,10 @@ State::State(pc::Machine& m)
     : machine(m), trap(m, ExpectedFailureMode, TransferStatus, menu_program) {}
 
 void normal_colours(State& s) {
-    s.machine.screen().color(tvx::ExchangeTrap::normal_foreground,
-                             tvx::ExchangeTrap::normal_background);
+    s.machine.screen().color(ExchangeTrap::normal_foreground, ExchangeTrap::normal_background);
 }
 void message_colours(State& s) {
-    s.machine.screen().color(tvx::ExchangeTrap::message_foreground,
-                             tvx::ExchangeTrap::message_background);
+    s.machine.screen().color(ExchangeTrap::message_foreground, ExchangeTrap::message_background);
 }
 
 std::string repeat(int n, unsigned char c) {

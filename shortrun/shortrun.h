@@ -19,9 +19,9 @@
 
 #include "chart_data.h"
 #include "statistics.h"
+#include "trap.h"
 #include "tvx/display.h"
 #include "tvx/quality_db.h"
-#include "tvx/trap.h"
 
 namespace pc {
 class Machine;
@@ -85,7 +85,7 @@ struct State {
     // directory is made, else 0; ErrorAction the trap's decision.
     float ErrorContext = 0;
     float ErrorAction = 0;
-    tvx::ShortrunTrap trap;
+    ShortrunTrap trap;
 
     // Selection.
     ScreenExit ScreenKey = ScreenExit::clear;

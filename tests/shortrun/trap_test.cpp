@@ -4,7 +4,7 @@
 
 #include "pc/keyboard.h"
 #include "support/fake_machine.h"
-#include "tvx/trap.h"
+#include "trap.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Trap {
     float context = 0, action = 0;
     tvx::Display display;
     std::string colour_scheme;
-    tvx::ShortrunTrap trap;
+    shortrun::ShortrunTrap trap;
     // Row 25 from column 3 at the first key wait, without trailing blanks.
     std::string line() const {
         std::string row = m.backend->row25_at_waits.front().substr(2);
@@ -62,13 +62,13 @@ TEST(ShortrunTrap, LinesByErrorNumber) {
         {5, "System error  5 occured,    <esc> Quit to DOS"},
     };
     for (const auto& [number, line] : lines) {
-        EXPECT_EQ(tvx::shortrun_error_line(number, false), line) << number;
+        EXPECT_EQ(shortrun::shortrun_error_line(number, false), line) << number;
         Trap t({f10, esc});
         FlakyStep step{number, 5};
         exit_status(t, step);
         EXPECT_EQ(t.line(), line) << number;
     }
-    EXPECT_EQ(tvx::shortrun_error_line(53, true),
+    EXPECT_EQ(shortrun::shortrun_error_line(53, true),
               "Set up file not found or invalid.   <esc> Quit to DOS");
 }
 
