@@ -15,6 +15,7 @@
 #include "pc/disk.h"
 #include "pc/error.h"
 #include "pc/folder_lock.h"
+#include "pc/interrupt.h"
 
 namespace tvx {
 namespace {
@@ -172,6 +173,7 @@ void put_journal(pc::Disk& disk, const std::string& folder, const Journal& journ
     pc::TextOutput& out = disk.open_scratch(journal_number, journal_file_name(folder));
     for (const std::string& line : journal_lines(journal)) out.write_line(line);
     disk.put_in_place(journal_number);
+    pc::interrupt::change_begun(folder);
 }
 
 void apply(pc::Disk& disk, const std::string& folder, const Journal& journal,
@@ -189,6 +191,7 @@ void apply(pc::Disk& disk, const std::string& folder, const Journal& journal,
 void remove_journal(pc::Disk& disk, const std::string& folder) {
     disk.remove(journal_file_name(folder));
     disk.sync_folder(journal_file_name(folder));
+    pc::interrupt::change_ended();
 }
 
 // Puts every old record back, cuts every file to its old length, then removes the journal.

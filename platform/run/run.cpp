@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "pc/headless_backend.h"
+#include "pc/interrupt.h"
 #include "pc/terminal_backend.h"
 #ifdef TALVEX_HAVE_WINDOW
 #include "pc/window_backend.h"
@@ -54,6 +55,8 @@ int run(const std::string& program, int argc, char** argv, const std::function<i
         const HandOffCheck& check) {
     (void)argc;
     (void)argv;
+    interrupt::set_program(program);
+    interrupt::install_handlers();
     std::unique_ptr<Machine> machine;
     std::optional<HandOff> received;
     try {

@@ -17,6 +17,7 @@
 
 #include "pc/error.h"
 #include "pc/faults.h"
+#include "pc/interrupt.h"
 #include "pc/settings.h"
 
 namespace pc {
@@ -541,6 +542,7 @@ TextOutput& Disk::open_output(int number, const std::string& dos_path) {
     std::string path = resolve_path(dos_path, settings_);
     int fd = open_host(path, O_WRONLY | O_CREAT | O_TRUNC, Operation::open_write);
     s.output = std::make_unique<TextOutput>(fd, path, faults_);
+    interrupt::output_opened(path);
     return *s.output;
 }
 
@@ -551,6 +553,7 @@ TextOutput& Disk::open_append(int number, const std::string& dos_path) {
     std::string path = resolve_path(dos_path, settings_);
     int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND, Operation::open_write);
     s.output = std::make_unique<TextOutput>(fd, path, faults_);
+    interrupt::output_opened(path);
     return *s.output;
 }
 
@@ -650,6 +653,7 @@ void Disk::remove_stale_scratch(const std::string& dos_path) {
 void Disk::close(int number) {
     Slot& s = slot(number);
     if (s.output && !s.scratch_target.empty()) return discard_scratch(number);
+    if (s.output) interrupt::output_closed();
     s.random.reset();
     s.input.reset();
     s.output.reset();

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/interrupt.h"
+
 namespace pc::term::tty {
 namespace {
 
@@ -87,6 +89,7 @@ void restore_now() {
 void on_fatal_signal(int sig) {
     int kept = errno;
     restore_now();
+    pc::interrupt::write_line(STDERR_FILENO, sig);  // once the screen is the shell's again
     std::signal(sig, SIG_DFL);
     errno = kept;
     std::raise(sig);

@@ -407,18 +407,24 @@ pid_t child_of(pid_t shell) {
 }
 
 // The terminal settings are as before on every way out: a normal end, a fatal error (whose
-// message must be readable afterwards), Ctrl-C, kill, hang-up.
+// message must be readable afterwards), Ctrl-C, kill, hang-up; the signals' ways out say so in
+// one line on the shell's screen.
 TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
     struct Ending {
         const char* name;
         int signal;       // sent to the program, 0 for none
         const char* key;  // typed, "" for none
         const char* status;
+        std::u32string line;  // on standard error after the terminal is back
     };
     const std::vector<Ending> endings = {
-        {"F2", 0, "F2", "0"},          {"fatal error", 0, "F9", "1"},
-        {"Ctrl-C", 0, "C-c", "130"},   {"SIGTERM", SIGTERM, "", "143"},
-        {"SIGHUP", SIGHUP, "", "129"},
+        {"F2", 0, "F2", "0", U""},
+        {"fatal error", 0, "F9", "1", U"FRAME: failed on purpose"},
+        {"Ctrl-C", 0, "C-c", "130", U"TALVEX: interrupted in FRAME; nothing was written half-way"},
+        {"SIGTERM", SIGTERM, "", "143",
+         U"TALVEX: ended by SIGTERM in FRAME; nothing was written half-way"},
+        {"SIGHUP", SIGHUP, "", "129",
+         U"TALVEX: ended by SIGHUP in FRAME; nothing was written half-way"},
     };
     for (const Ending& e : endings) {
         Tmux t;
@@ -447,8 +453,11 @@ TEST_F(TerminalInTmux, TerminalSettingsComeBackOnEveryWayOut) {
         ASSERT_TRUE(t.wait_for([&](const Rows&) { return fs::exists(dir_ + "/done"); })) << e.name;
         EXPECT_EQ(read_text(dir_ + "/after"), read_text(dir_ + "/before")) << e.name;
         EXPECT_EQ(t.query("#{alternate_on},#{cursor_flag}"), "0,1") << e.name;
-        if (e.status == std::string("1")) {
-            EXPECT_TRUE(contains(t.capture(), U"FRAME: failed on purpose")) << t.last_screen();
+        if (!e.line.empty()) {
+            EXPECT_TRUE(contains(t.capture(), e.line)) << e.name << "\n" << t.last_screen();
+        }
+        if (e.signal == 0 && e.key != std::string("C-c")) {
+            EXPECT_FALSE(contains(t.capture(), U"TALVEX: interrupted")) << t.last_screen();
         }
     }
 }
