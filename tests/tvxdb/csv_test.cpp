@@ -115,6 +115,31 @@ TEST(TvxdbCsv, WeibullStudyRoundTripsIntoAnEmptyStudy) {
     EXPECT_EQ(tvx::decode_part(doubled[1], tvx::Layout::current).studies[2].StudySize, 82);
 }
 
+// States c and f are C and F; any other letter is kept (a failure, as the estimation reads it)
+// and standard error says how many rows had which.
+TEST(TvxdbCsv, WeibullStatesAsStoredAndTheOthersNamed) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    const fs::path study = demo / "WDATA/W-1-3", csv = demo / "states.csv";
+    write(csv, "value,state\n10,F\n20,c\n30,S\n40,f\n50,x\n60,S\n70,C\n");
+    auto r = run_tvxdb({"import-csv", csv.string(), study.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "tvxdb: states kept as given and counted as failures (only C marks a suspension): "
+              "\"S\" in 2 rows, \"x\" in 1 row\n");
+    const auto records = tvxdb::split_records(tvxdb::read_whole(study), 240);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(tvx::decode_study(records[1], {records[2]}, tvx::Layout::current).ValueState,
+              "FCSFxSC");
+    r = run_tvxdb({"weibull", study.string()});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "W-1-3: 7 values, 5 failures, 2 suspensions; minimum life 0");
+
+    write(csv, "value,state\n80,f\n90,c\n");
+    r = run_tvxdb({"import-csv", csv.string(), study.string(), "--append"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "nothing to say when every state is C or F";
+}
+
 // Every bad row is refused with its row (and line) number, and no file of the installation
 // changes, not even the rows before it.
 TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {

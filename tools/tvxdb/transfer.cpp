@@ -254,7 +254,38 @@ std::string weibull_export(const fs::path& path) {
     return out;
 }
 
-void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+// The states other than C and F, each with the number of rows that had it, in the order they
+// came; a study keeps them, and any state but C counts as a failure.
+struct OtherStates {
+    std::vector<std::pair<char, int>> counts;
+    void add(char state) {
+        for (auto& [c, n] : counts)
+            if (c == state) {
+                ++n;
+                return;
+            }
+        counts.emplace_back(state, 1);
+    }
+    std::string note() const {
+        if (counts.empty()) return {};
+        std::string out =
+            "states kept as given and counted as failures (only C marks a "
+            "suspension):";
+        for (std::size_t k = 0; k < counts.size(); ++k) {
+            const auto& [c, n] = counts[k];
+            out += std::string(k ? "," : "") + " " + quoted(to_utf8(std::string(1, c))) + " in " +
+                   std::to_string(n) + (n == 1 ? " row" : " rows");
+        }
+        return out;
+    }
+};
+
+// A state as stored: c and f are taken as C and F.
+char stored_state(char state) {
+    return state == 'c' ? 'C' : state == 'f' ? 'F' : state;
+}
+
+std::string weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
     DatabaseChange change(weibull_folder(path));
     WeibullPlace place = weibull_place(path);
     if (!place.current)
@@ -272,6 +303,7 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
     if (total > static_cast<std::size_t>(current_layout_capacity))
         throw Refused("the study would hold " + std::to_string(total) +
                       " values; a study holds at most 240");
+    OtherStates others;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvRow& csv = rows[r];
         if (csv.fields.size() != 2)
@@ -282,8 +314,10 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         const auto state = to_cp437(csv.fields[1]);
         if (!state || state->size() != 1)
             bad_row(r, csv, "state " + quoted(csv.fields[1]) + " is not one character");
+        const char stored = stored_state((*state)[0]);
+        if (stored != 'C' && stored != 'F') others.add(stored);
         study.TestValue.push_back(value);
-        study.ValueState += (*state)[0];
+        study.ValueState += stored;
     }
     Bytes& part_record = place.part_record;
     if (!tvx::set_study_size(part_record, tvx::Layout::current, place.where.study,
@@ -299,6 +333,7 @@ void weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
     writes.push_back({relative_name(place.where.library, folder), tvx::library_record_length,
                       place.where.part + 1, part_record});
     change.write(writes);
+    return others.note();
 }
 
 }  // namespace
@@ -307,12 +342,11 @@ std::string export_csv(const fs::path& study) {
     return is_weibull_name(study) ? weibull_export(study) : quality_export(study);
 }
 
-void import_csv(const std::string& csv_text, const fs::path& study, bool append) {
+std::string import_csv(const std::string& csv_text, const fs::path& study, bool append) {
     const std::vector<CsvRow> rows = parse_csv(csv_text);
-    if (is_weibull_name(study))
-        weibull_import(rows, study, append);
-    else
-        quality_import(rows, study, append);
+    if (is_weibull_name(study)) return weibull_import(rows, study, append);
+    quality_import(rows, study, append);
+    return {};
 }
 
 }  // namespace tvxdb
