@@ -154,6 +154,11 @@ std::string translate_path(const std::string& dos_path, const Settings& settings
     return host + rest;
 }
 
+std::string entry_named(const std::string& dir, const std::string& name) {
+    if (exists(dir + "/" + name)) return name;
+    return entry_ignoring_case(dir, name);
+}
+
 std::string resolve_path(const std::string& dos_path, const Settings& settings) {
     std::string path = translate_path(dos_path, settings);
     if (exists(path)) return path;
@@ -168,8 +173,8 @@ std::string resolve_path(const std::string& dos_path, const Settings& settings) 
         if (part.empty()) continue;
         std::string sep = resolved.empty() || resolved.back() == '/' ? "" : "/";
         std::string candidate = resolved + sep + part;
-        if (!lost && part != "." && part != ".." && !exists(candidate)) {
-            std::string other = entry_ignoring_case(resolved.empty() ? "." : resolved, part);
+        if (!lost && part != "." && part != "..") {
+            std::string other = entry_named(resolved.empty() ? "." : resolved, part);
             if (other.empty())
                 lost = true;
             else

@@ -2,9 +2,13 @@
 // (not through the codecs under test), so a field read from the wrong place shows up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "files.h"
+#include "locate.h"
+#include "pc/disk.h"
+#include "pc/settings.h"
 #include "support/run_program.h"
 #include "tool.h"
 #include "tvx/bytes.h"
@@ -273,6 +277,35 @@ TEST(TvxdbShow, FindsFilesInEitherLetterCase) {
     const auto study = run_tvxdb({"export-csv", (dir / "old/w-1-1").string()});
     ASSERT_EQ(study.status, 0) << study.err;
     EXPECT_EQ(study.out, run_tvxdb({"export-csv", (dir / "OLD/W-1-1").string()}).out);
+    fs::remove_all(dir);
+}
+
+// Of several names in other letter cases tvxdb takes the one the programs take, the first in
+// byte order ("DATA"), wherever the directory lists it: all sixteen spellings but the one asked
+// for, made in both orders in two folders, so that the directory's own order is unlikely to
+// put "DATA" first.
+TEST(TvxdbShow, OfNamesInOtherLetterCasesTakesTheOneTheProgramsTake) {
+    std::vector<std::string> names;
+    for (int mask = 0; mask < 16; ++mask) {
+        std::string name = "data";
+        for (int i = 0; i < 4; ++i)
+            if (mask & (8 >> i)) name[static_cast<std::size_t>(i)] -= 32;
+        if (name != "Data") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.front(), "DATA");
+    const fs::path dir = support::make_temp_dir();
+    for (const bool reversed : {false, true}) {
+        const fs::path folder = dir / (reversed ? "reversed" : "ascending");
+        fs::create_directory(folder);
+        if (reversed) std::reverse(names.begin(), names.end());
+        for (const std::string& name : names) std::ofstream(folder / name) << name;
+        EXPECT_EQ(tvxdb::find_beside(folder, "Data"), folder / "DATA");
+        EXPECT_EQ(pc::resolve_path((folder / "Data").string(), pc::Settings{}),
+                  (folder / "DATA").string());
+        EXPECT_EQ(tvxdb::find_beside(folder, "dAtA"), folder / "dAtA") << "the exact name";
+        EXPECT_EQ(tvxdb::find_beside(folder, "W-1-1"), folder / "W-1-1") << "no such entry";
+    }
     fs::remove_all(dir);
 }
 

@@ -3,20 +3,15 @@
 #include <regex>
 
 #include "files.h"
+#include "pc/disk.h"
 #include "text.h"
 #include "tvx/weibull_db.h"
 
 namespace tvxdb {
 
 fs::path find_beside(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    const fs::path exact = dir / name;
-    if (fs::exists(exact, ec)) return exact;
-    const fs::path base = dir.empty() ? fs::path(".") : dir;
-    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec))
-        if (upper(it->path().filename().string()) == upper(name))
-            return dir / it->path().filename();
-    return exact;
+    const std::string entry = pc::entry_named(dir.empty() ? "." : dir.string(), name);
+    return dir / (entry.empty() ? name : entry);
 }
 
 namespace {

@@ -12,8 +12,8 @@ namespace tvxdb {
 
 namespace fs = std::filesystem;
 
-// The existing entry of `dir` named `name`, matched without regard to letter case when no exact
-// match exists; `dir / name` when there is none.
+// The entry of `dir` that stands for `name`, found as the programs find it (pc::entry_named);
+// `dir / name` when there is none.
 fs::path find_beside(const fs::path& dir, const std::string& name);
 
 struct QualityStudyPath {

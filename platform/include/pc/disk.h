@@ -29,6 +29,10 @@ std::string translate_path(const std::string& dos_path, const Settings& settings
 // As above, then picks an existing entry that differs only in letter case, component by
 // component, when the exact name does not exist.
 std::string resolve_path(const std::string& dos_path, const Settings& settings);
+// The entry of host directory `dir` that stands for `name`, as resolve_path picks it: `name`
+// when it exists, else of the entries that differ from it only in letter case the first in
+// byte order (so the choice does not depend on the directory's order); "" when there is none.
+std::string entry_named(const std::string& dir, const std::string& name);
 
 class RecordFile {
   public:
