@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "csv.h"
 #include "files.h"
@@ -177,9 +178,12 @@ TEST(TvxdbCsv, BadRowsAreRefusedAndNothingIsWritten) {
          "row 2 (line 3): state \"FC\" is not one character"},
         {"empty state", weibull, "value,state\n10,\n", "row 1 (line 2): state \"\" is not one"},
         {"text as a value", weibull, "value,state\n\"ten\",F\n", "value \"ten\" is not a number"},
-        {"a huge bad field is quoted cut short", weibull,
-         "value,state\n" + std::string(10 << 20, '9') + "x,F\n",
-         "value \"" + std::string(40, '9') + "...\" (10485761 bytes) is not a number"},
+        {"a long bad field is quoted cut short", weibull,
+         "value,state\n" + std::string(1000, '9') + "x,F\n",
+         "value \"" + std::string(40, '9') + "...\" (1001 bytes) is not a number"},
+        {"a row longer than a row can be", weibull,
+         "value,state\n1,F\n" + std::string(10 << 20, '9') + ",F\n",
+         "line 3: a row longer than 65536 bytes"},
         {"negative age", weibull, "value,state\n-5,F\n", "negative"},
         {"more than 240 values", weibull, too_many,
          "would hold 241 values; a study holds at most 240"},
@@ -244,5 +248,69 @@ TEST(TvxdbCsv, WeibullLibraryWithoutAHeaderIsRefused) {
             EXPECT_NE(r.err.find("no header record"), std::string::npos) << r.err;
         }
         EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A 64 MB CSV is read as a stream: refused at the first row past the study's room (or at a
+// row longer than a row can be), at once, in bounded memory, with nothing written.
+TEST(TvxdbCsv, AHugeFileIsRefusedAtItsFirstRowPastTheRoomInBoundedMemory) {
+    constexpr std::size_t size = 64u << 20;
+    const auto rows_of = [](const std::string& header, const std::string& row) {
+        return [=](std::ofstream& out) {
+            out << header;
+            std::string block;
+            while (block.size() < 65536) block += row;
+            for (std::size_t written = header.size(); written < size; written += block.size())
+                out << block;
+        };
+    };
+    const struct {
+        const char* name;
+        const char* study;
+        std::function<void(std::ofstream&)> write;
+        std::string message;
+    } cases[] = {
+        {"quality samples", "MVGDATA/B/MVG-1.2",
+         rows_of("sample,date,time,remark,c1 flag,c1 x1\n", ",01-02-2026,07:00,,T,41.5\n"),
+         "row 32767 (line 32768): the study would hold 32767 samples; a study holds at most "
+         "32766; nothing was written"},
+        {"Weibull values", "WDATA/W-1-3", rows_of("value,state\n", "123.5,F\n"),
+         "row 241 (line 242): the study would hold 241 values; a study holds at most 240; "
+         "nothing was written"},
+        {"one line without an end", "WDATA/W-1-3",
+         [](std::ofstream& out) {
+             out << "value,state\n";
+             out.seekp(size - 1);
+             out << '9';  // the rest a hole of zero bytes
+         },
+         "line 2: a row longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path demo = tvxdb_test::demo_dir();
+        const fs::path csv = fs::path(support::make_temp_dir()) / "huge.csv";
+        {
+            std::ofstream out(csv, std::ios::binary);
+            c.write(out);
+        }
+        ASSERT_GE(fs::file_size(csv), size);
+        const auto before = tvxdb_test::snapshot(demo);
+        const auto r =
+            tvxdb_test::tvxdb_process({"import-csv", csv.string(), (demo / c.study).string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
+        fs::remove(csv);
+        if (!sanitized) {
+            EXPECT_LT(r.peak_kib, 32 * 1024) << "kilobytes at the peak";
+        }
     }
 }

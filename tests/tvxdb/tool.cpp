@@ -1,5 +1,10 @@
 #include "tool.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,6 +23,32 @@ ToolResult run_tvxdb(const std::vector<std::string>& args) {
     r.status = tvxdb::run_command(argv, out, err);
     r.out = out.str();
     r.err = err.str();
+    return r;
+}
+
+ProcessResult tvxdb_process(const std::vector<std::string>& args) {
+    const std::string err_path = support::make_temp_dir() + "/stderr";
+    const std::string exe = std::string(TALVEX_BIN_DIR) + "/tvxdb";
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0 || ::dup2(err, 2) < 0 || ::dup2(out, 1) < 0) ::_exit(127);
+        ::execv(exe.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ProcessResult r;
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid) return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.peak_kib = usage.ru_maxrss;
+    r.err = support::read_file(err_path);
     return r;
 }
 

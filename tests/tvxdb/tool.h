@@ -15,6 +15,15 @@ struct ToolResult {
 };
 ToolResult run_tvxdb(const std::vector<std::string>& args);
 
+// The tool of the build as its own process (standard output dropped): its exit status,
+// standard error and peak memory.
+struct ProcessResult {
+    int status = -1;  // 128 + signal when killed
+    std::string err;
+    long peak_kib = 0;
+};
+ProcessResult tvxdb_process(const std::vector<std::string>& args);
+
 using Tree = std::map<std::string, std::string>;
 Tree snapshot(const std::filesystem::path& dir);
 

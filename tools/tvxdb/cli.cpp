@@ -55,11 +55,13 @@ start new parts, products and studies, and report the numbers behind the plots a
       Reads CSV (same columns as export-csv) into STUDY. Every row is checked first: one bad
       row refuses the whole file with its row and line number, and nothing is written. The
       study must be empty or absent unless --append is given. A quality study one past the
-      product's study count becomes a new study; a Weibull study must be listed in LIBRARY.W
-      (current layout, at most 240 values); its size in the library is updated. A Weibull
-      state c or f is taken as C or F; any other state is kept (C marks a suspension, every
-      other state a failure), and standard error says how many rows had which. CSV may have
-      quoted fields, blank lines, a byte order mark, CR LF or LF line ends.
+      product's study count becomes a new study (a quality study holds at most 32766
+      samples); a Weibull study must be listed in LIBRARY.W (current layout, at most 240
+      values); its size in the library is updated. A Weibull state c or f is taken as C or F;
+      any other state is kept (C marks a suspension, every other state a failure), and
+      standard error says how many rows had which. The file is read row by row and refused
+      at the first row past the study's room. CSV may have quoted fields, blank lines, a byte
+      order mark, CR LF or LF line ends; a row is at most 65536 bytes.
         tvxdb import-csv seals.csv WDATA/W-1-1 --append
 
   tvxdb new-weibull-part LIBRARY.W --part TEXT --char TEXT
@@ -359,8 +361,8 @@ int dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (command == "import-csv") {
         if (a.plain.size() != 3 || !only_options(a, {"--append"}))
             return usage(err, "usage: tvxdb import-csv CSV STUDY [--append]");
-        const std::string note = import_csv(read_whole(found_path(a.plain[1])),
-                                            found_path(a.plain[2]), a.has("--append"));
+        const std::string note =
+            import_csv(found_path(a.plain[1]), found_path(a.plain[2]), a.has("--append"));
         if (!note.empty()) err << "tvxdb: " << note << "\n";
         return 0;
     }

@@ -1,5 +1,7 @@
 #include "csv.h"
 
+#include <algorithm>
+
 #include "files.h"
 
 namespace tvxdb {
@@ -13,56 +15,101 @@ bool blank_row(const std::vector<std::string>& fields, bool any_quoted) {
 
 }  // namespace
 
-std::vector<CsvRow> parse_csv(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::vector<CsvRow> rows;
-    CsvRow row;
-    std::string field;
-    bool quoted = false, any_quoted = false, after_quote = false;
-    int line = 1;
-    row.line = 1;
-    auto end_row = [&] {
-        row.fields.push_back(field);
-        if (!blank_row(row.fields, any_quoted)) rows.push_back(row);
-        row = CsvRow{};
-        field.clear();
-        any_quoted = after_quote = false;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (quoted) {
-            if (c == '"' && at + 1 < text.size() && text[at + 1] == '"') {
-                field += '"';
-                ++at;
-            } else if (c == '"') {
-                quoted = false;
-                after_quote = true;
-            } else {
-                if (c == '\n') ++line;
-                field += c;
-            }
-            continue;
+CsvReader::CsvReader(Source source) : source_(std::move(source)), buffer_(65536) {}
+
+// The next byte (-1 at the end), the buffer refilled from the source as it runs out.
+int CsvReader::peek() {
+    if (at_ == end_ && !ended_) {
+        at_ = 0;
+        end_ = source_(buffer_.data(), buffer_.size());
+        ended_ = end_ == 0;
+    }
+    return at_ < end_ ? static_cast<unsigned char>(buffer_[at_]) : -1;
+}
+
+int CsvReader::take() {
+    const int c = peek();
+    if (c >= 0) ++at_;
+    return c;
+}
+
+bool CsvReader::next(CsvRow& row) {
+    if (!started_) {
+        started_ = true;
+        // The first three bytes, to see whether they are a byte order mark.
+        while (end_ < 3 && !ended_) {
+            const std::size_t n = source_(buffer_.data() + end_, buffer_.size() - end_);
+            ended_ = n == 0;
+            end_ += n;
         }
-        if (c == ',') {
-            row.fields.push_back(field);
-            field.clear();
-            after_quote = false;
-        } else if (c == '\n' || (c == '\r' && (at + 1 == text.size() || text[at + 1] == '\n'))) {
-            if (c == '\r') ++at;
-            end_row();
-            row.line = ++line;
-        } else if (c == '"' && field.find_first_not_of(" \t") == std::string::npos &&
-                   !after_quote) {
-            field.clear();
-            quoted = any_quoted = true;
-        } else if (after_quote && c != ' ' && c != '\t') {
-            throw Refused("line " + std::to_string(line) + ": text after a closing quote");
-        } else if (!after_quote) {
-            field += c;
+        if (std::string_view(buffer_.data(), end_).substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+    }
+    for (;;) {
+        row.line = line_;
+        row.fields.clear();
+        std::string field;
+        bool quoted = false, any_quoted = false, after_quote = false;
+        std::size_t bytes = 0;
+        const auto end_row = [&] {
+            row.fields.push_back(std::move(field));
+            return !blank_row(row.fields, any_quoted);
+        };
+        for (;;) {
+            const int c = take();
+            if (c < 0) {
+                if (quoted)
+                    throw Refused("line " + std::to_string(row.line) + ": quoted field not closed");
+                if ((field.empty() && row.fields.empty() && !any_quoted) || !end_row())
+                    return false;
+                return true;
+            }
+            if (++bytes > max_csv_row_bytes)
+                throw Refused("line " + std::to_string(row.line) + ": a row longer than " +
+                              std::to_string(max_csv_row_bytes) + " bytes");
+            if (quoted) {
+                if (c == '"' && peek() == '"') {
+                    field += '"';
+                    take();
+                } else if (c == '"') {
+                    quoted = false;
+                    after_quote = true;
+                } else {
+                    if (c == '\n') ++line_;
+                    field += static_cast<char>(c);
+                }
+                continue;
+            }
+            if (c == ',') {
+                row.fields.push_back(std::move(field));
+                field.clear();
+                after_quote = false;
+            } else if (c == '\n' || (c == '\r' && (peek() < 0 || peek() == '\n'))) {
+                if (c == '\r') take();
+                ++line_;
+                if (end_row()) return true;
+                break;  // a blank line: the next row
+            } else if (c == '"' && field.find_first_not_of(" \t") == std::string::npos &&
+                       !after_quote) {
+                field.clear();
+                quoted = any_quoted = true;
+            } else if (after_quote && c != ' ' && c != '\t') {
+                throw Refused("line " + std::to_string(line_) + ": text after a closing quote");
+            } else if (!after_quote) {
+                field += static_cast<char>(c);
+            }
         }
     }
-    if (quoted) throw Refused("line " + std::to_string(row.line) + ": quoted field not closed");
-    if (!field.empty() || !row.fields.empty() || any_quoted) end_row();
+}
+
+std::vector<CsvRow> parse_csv(std::string_view text) {
+    CsvReader reader([&text](char* buffer, std::size_t size) {
+        const std::size_t n = std::min(size, text.size());
+        std::copy_n(text.data(), n, buffer);
+        text.remove_prefix(n);
+        return n;
+    });
+    std::vector<CsvRow> rows;
+    for (CsvRow row; reader.next(row);) rows.push_back(row);
     return rows;
 }
 

@@ -93,6 +93,22 @@ bool read_if_exists(const fs::path& path, std::string& out) {
     return true;
 }
 
+InputFile::InputFile(const fs::path& path) : path_(path), fd_(open_for_reading(path)) {
+    if (fd_ < 0) unreadable(path, ENOENT);
+}
+
+InputFile::~InputFile() {
+    ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) unreadable(path_, errno);
+    }
+}
+
 long record_count(const fs::path& path, int record_length) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);

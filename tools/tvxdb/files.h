@@ -32,6 +32,21 @@ std::string read_whole(const fs::path& path);  // Refused when it cannot be read
 // False when there is no such file; Refused when there is one that cannot be read (no
 // permission, an input/output error, not an ordinary file): that is never taken for absent.
 bool read_if_exists(const fs::path& path, std::string& out);
+// A file read as a stream, a buffer at a time, so that a file of any size costs the same
+// memory. Refused as read_whole when it cannot be read.
+class InputFile {
+  public:
+    explicit InputFile(const fs::path& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    // Up to `size` bytes into `buffer`; 0 at the end.
+    std::size_t read(char* buffer, std::size_t size);
+
+  private:
+    fs::path path_;
+    int fd_;
+};
 // Records `first` (from 0) to first + count - 1 of a record file, as far as they are there;
 // only those bytes are read. Refused as read_if_exists; an absent file has no records.
 // Whole records of a file, from its length (0 when absent).

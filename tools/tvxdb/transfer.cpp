@@ -14,12 +14,6 @@ namespace tvxdb {
 
 namespace {
 
-std::string read_or_empty(const fs::path& path) {
-    std::string bytes;
-    read_if_exists(path, bytes);
-    return bytes;
-}
-
 // A file's name as the journal of `folder` holds it ("W-1-1", "A/CTL-7.3").
 std::string relative_name(const fs::path& file, const fs::path& folder) {
     return folder.empty() ? file.string() : file.lexically_relative(folder).string();
@@ -99,17 +93,28 @@ float checked_real(const std::string& value, const std::string& what, std::size_
     return static_cast<float>(*number);
 }
 
-void check_header(const std::vector<CsvRow>& rows, const std::vector<std::string>& expected) {
+// Reads the header row, which must name `expected`.
+void check_header(CsvReader& csv, const std::vector<std::string>& expected) {
     std::string wanted;
     for (const std::string& name : expected) wanted += (wanted.empty() ? "" : ",") + name;
-    if (rows.empty()) throw Refused("the file is empty; the header row must be: " + wanted);
-    const std::vector<std::string>& got = rows[0].fields;
+    CsvRow header;
+    if (!csv.next(header)) throw Refused("the file is empty; the header row must be: " + wanted);
+    const std::vector<std::string>& got = header.fields;
     bool same = got.size() == expected.size();
     for (std::size_t k = 0; same && k < got.size(); ++k)
         same = upper(trim(got[k])) == upper(expected[k]);
     if (!same)
-        throw Refused("line " + std::to_string(rows[0].line) +
+        throw Refused("line " + std::to_string(header.line) +
                       ": the header row must be: " + wanted);
+}
+
+// A row past the study's room is refused as soon as it is read.
+void check_room(std::size_t row, const CsvRow& csv, std::size_t total, std::size_t room,
+                const char* what) {
+    if (total > room)
+        bad_row(row, csv,
+                "the study would hold " + std::to_string(total) + " " + what +
+                    "; a study holds at most " + std::to_string(room));
 }
 
 SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample, int nchar,
@@ -162,7 +167,9 @@ SampleRecord quality_row(const CsvRow& csv, std::size_t row, int expected_sample
     return s;
 }
 
-void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+constexpr std::size_t max_samples = 32766;
+
+void quality_import(CsvReader& csv, const fs::path& path, bool append) {
     const QualityStudyPath where = locate_quality_study(path);
     DatabaseChange change(where.library.parent_path());
     const LibraryRecord product = product_of_study(where);
@@ -171,23 +178,24 @@ void quality_import(const std::vector<CsvRow>& rows, const fs::path& path, bool 
         throw Refused("product " + std::to_string(where.item) + " has " +
                       std::to_string(product.StudyCount) + " studies; study " +
                       std::to_string(where.study) + " would leave a gap");
-    check_header(rows, quality_header(nchar, n));
-    std::vector<Bytes> records = split_records(read_or_empty(path), study_record_length(nchar));
-    if (records.size() > 1 && !append)
-        throw Refused(path.string() + " already holds " + std::to_string(records.size() - 1) +
-                      " samples (use --append to add behind them)");
-    if (records.empty()) records.push_back(tvx::encode_study_header({}, nchar));
-    const int existing = static_cast<int>(records.size()) - 1;
-    if (existing + static_cast<int>(rows.size()) - 1 > 32766)
-        throw Refused("too many samples for one study");
-    for (std::size_t r = 1; r < rows.size(); ++r)
-        records.push_back(tvx::encode_sample(
-            quality_row(rows[r], r, existing + static_cast<int>(r), nchar, n), nchar, n));
-    std::vector<tvx::RecordWrite> writes;
-    const fs::path folder = where.library.parent_path();
+    check_header(csv, quality_header(nchar, n));
     const int length = study_record_length(nchar);
-    add_changed_records(writes, relative_name(path, folder), length,
-                        split_records(read_or_empty(path), length), records);
+    const long records = record_count(path, length);
+    if (records > 1 && !append)
+        throw Refused(path.string() + " already holds " + std::to_string(records - 1) +
+                      " samples (use --append to add behind them)");
+    const fs::path folder = where.library.parent_path();
+    const std::string name = relative_name(path, folder);
+    std::vector<tvx::RecordWrite> writes;
+    if (records == 0) writes.push_back({name, length, 1, tvx::encode_study_header({}, nchar)});
+    const std::size_t existing = records == 0 ? 0 : static_cast<std::size_t>(records) - 1;
+    CsvRow row;
+    for (std::size_t r = 1; csv.next(row); ++r) {
+        check_room(r, row, existing + r, max_samples, "samples");
+        const int sample = static_cast<int>(existing + r);
+        writes.push_back({name, length, sample + 1,
+                          tvx::encode_sample(quality_row(row, r, sample, nchar, n), nchar, n)});
+    }
     if (where.study == product.StudyCount + 1) {
         LibraryRecord updated = product;
         updated.StudyCount = where.study;
@@ -285,13 +293,25 @@ char stored_state(char state) {
     return state == 'c' ? 'C' : state == 'f' ? 'F' : state;
 }
 
-std::string weibull_import(const std::vector<CsvRow>& rows, const fs::path& path, bool append) {
+// A value and its state from a row of a Weibull study's CSV.
+std::pair<float, char> weibull_row(const CsvRow& csv, std::size_t row) {
+    if (csv.fields.size() != 2)
+        bad_row(row, csv, std::to_string(csv.fields.size()) + " fields, 2 expected (value,state)");
+    const float value = checked_real(csv.fields[0], "value", row, csv);
+    if (value < 0) bad_row(row, csv, "value " + quoted(csv.fields[0]) + " is negative (an age)");
+    const auto state = to_cp437(csv.fields[1]);
+    if (!state || state->size() != 1)
+        bad_row(row, csv, "state " + quoted(csv.fields[1]) + " is not one character");
+    return {value, (*state)[0]};
+}
+
+std::string weibull_import(CsvReader& csv, const fs::path& path, bool append) {
     DatabaseChange change(weibull_folder(path));
     WeibullPlace place = weibull_place(path);
     if (!place.current)
         throw Refused(place.where.library.string() +
                       " is in the older layout; values are imported into the current layout only");
-    check_header(rows, {"value", "state"});
+    check_header(csv, {"value", "state"});
     const std::vector<Bytes> old_records = weibull_study_file(path);
     tvx::StudyValues study = read_weibull_study(old_records, tvx::Layout::current);
     if (!study.TestValue.empty() && !append)
@@ -299,22 +319,13 @@ std::string weibull_import(const std::vector<CsvRow>& rows, const fs::path& path
                       " values (use --append to add behind them)");
     study.ValueState.resize(study.TestValue.size(), ' ');
     if (old_records.size() < 2) study.record2 = new_weibull_header("", "");
-    const std::size_t total = study.TestValue.size() + rows.size() - 1;
-    if (total > static_cast<std::size_t>(current_layout_capacity))
-        throw Refused("the study would hold " + std::to_string(total) +
-                      " values; a study holds at most 240");
     OtherStates others;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const CsvRow& csv = rows[r];
-        if (csv.fields.size() != 2)
-            bad_row(r, csv,
-                    std::to_string(csv.fields.size()) + " fields, 2 expected (value,state)");
-        const float value = checked_real(csv.fields[0], "value", r, csv);
-        if (value < 0) bad_row(r, csv, "value " + quoted(csv.fields[0]) + " is negative (an age)");
-        const auto state = to_cp437(csv.fields[1]);
-        if (!state || state->size() != 1)
-            bad_row(r, csv, "state " + quoted(csv.fields[1]) + " is not one character");
-        const char stored = stored_state((*state)[0]);
+    CsvRow row;
+    for (std::size_t r = 1; csv.next(row); ++r) {
+        check_room(r, row, study.TestValue.size() + 1,
+                   static_cast<std::size_t>(current_layout_capacity), "values");
+        const auto [value, state] = weibull_row(row, r);
+        const char stored = stored_state(state);
         if (stored != 'C' && stored != 'F') others.add(stored);
         study.TestValue.push_back(value);
         study.ValueState += stored;
@@ -342,8 +353,9 @@ std::string export_csv(const fs::path& study) {
     return is_weibull_name(study) ? weibull_export(study) : quality_export(study);
 }
 
-std::string import_csv(const std::string& csv_text, const fs::path& study, bool append) {
-    const std::vector<CsvRow> rows = parse_csv(csv_text);
+std::string import_csv(const fs::path& csv, const fs::path& study, bool append) {
+    InputFile file(csv);
+    CsvReader rows([&file](char* buffer, std::size_t size) { return file.read(buffer, size); });
     if (is_weibull_name(study)) return weibull_import(rows, study, append);
     quality_import(rows, study, append);
     return {};

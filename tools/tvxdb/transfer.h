@@ -15,10 +15,11 @@
 namespace tvxdb {
 
 std::string export_csv(const std::filesystem::path& study);
-// Writes the study (and the library where a count changes) all at once. Weibull states c and f
-// are taken as C and F; any other state is kept. Returns what the user is told on standard
-// error: the rows whose states are neither C nor F, by state ("" when there are none).
-std::string import_csv(const std::string& csv_text, const std::filesystem::path& study,
+// Reads the CSV file row by row (a row past the study's room is refused as soon as it is read)
+// and writes the study (and the library where a count changes) all at once. Weibull states c
+// and f are taken as C and F; any other state is kept. Returns what the user is told on
+// standard error: the rows whose states are neither C nor F, by state ("" when there are none).
+std::string import_csv(const std::filesystem::path& csv, const std::filesystem::path& study,
                        bool append);
 
 }  // namespace tvxdb
