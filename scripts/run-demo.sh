@@ -7,8 +7,9 @@
 # Build output goes to standard error, so a headless transcript on standard output stays clean.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TALVEX_BUILD_DIR:-$root/build}
-demo=${TALVEX_DEMO_DIR:-$root/demo}
+# Folders named relative to where the command was typed; the suite runs inside the demo folder.
+build=$(realpath -m -- "${TALVEX_BUILD_DIR:-$root/build}")
+demo=$(realpath -m -- "${TALVEX_DEMO_DIR:-$root/demo}")
 
 # The programs of the suite, their stand-ins, the tool and the window program
 # (TALVEX_DISPLAY=window); those not in this build are left out.

@@ -78,10 +78,16 @@ TEST(RunDemo, CreatesTheDemoAndWalksIntoTheWeibullMenu) {
     EXPECT_TRUE(contains(r.transcript, "--- handover from=LIFEMENU to=HUB-MAIN fresh"));
     EXPECT_TRUE(contains(r.transcript, "--- exit program=HUB-MAIN status=0"));
 
-    // A second run keeps the installation as the user left it.
+    // A second run keeps the installation as the user left it; the folders may be named
+    // relative to where the command is typed.
     std::ofstream(demo / "MINE.TXT") << "kept";
-    r = support::run_program(run_demo_script(), keys, work.string(), env);
+    const support::Env relative{
+        {"TALVEX_BUILD_DIR", fs::relative(bin_dir.parent_path(), work).string()},
+        {"TALVEX_DEMO_DIR", "demo"},
+        {"TALVEX_SKIP_BUILD", "1"}};
+    r = support::run_program(run_demo_script(), keys, work.string(), relative);
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.transcript, "Current Data Path: WDATA\\")) << r.transcript;
     EXPECT_FALSE(contains(r.err, "demo installation created")) << r.err;
     EXPECT_EQ(tvxdb::read_whole(demo / "MINE.TXT"), "kept");
 }
