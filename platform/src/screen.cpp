@@ -103,6 +103,7 @@ void Screen::set_mode(Mode mode) {
     const auto cell_count = static_cast<std::size_t>(info_.columns * info_.rows);
     cells_.assign(cell_count, Cell{});
     drawn_.assign(cell_count, false);
+    joined_.assign(cell_count, false);
     pixels_.assign(static_cast<std::size_t>(info_.width_px * info_.height_px), 0);
     if (is_graphics(mode)) {
         fg_ = max_colour();
@@ -129,16 +130,22 @@ void Screen::locate(int row, int col) {
 // A text that ends in the last column has already moved the cursor to the next row; its line
 // end then adds no second move, so a full-width line is followed by the next row, not a gap.
 void Screen::print(std::string_view cp437, LineEnd end) {
-    for (char c : cp437) put_char(static_cast<std::uint8_t>(c));
+    int last_row = 0, last_col = 0;  // where the previous character of this text went
+    for (char c : cp437) {
+        const bool joined = row_ == last_row && col_ == last_col + 1;
+        last_row = row_;
+        last_col = col_;
+        put_char(static_cast<std::uint8_t>(c), joined);
+    }
     const bool ended_by_wrap = !cp437.empty() && col_ == 1;
     if (end == LineEnd::newline && !ended_by_wrap) next_line();
     ++generation_;
 }
 
 // Every byte is a glyph: the programs write the arrows (24-27) and frame characters directly.
-void Screen::put_char(std::uint8_t ch) {
+void Screen::put_char(std::uint8_t ch, bool joined) {
     if (is_graphics(mode_)) {
-        draw_glyph(row_, col_, ch);
+        draw_glyph(row_, col_, ch, joined);
     } else {
         auto index = cell_index(info_, row_, col_);
         cells_[index] =
@@ -162,6 +169,7 @@ void Screen::cls() {
         std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
         std::fill(cells_.begin(), cells_.end(), Cell{' ', 0, 0});
         std::fill(drawn_.begin(), drawn_.end(), false);
+        std::fill(joined_.begin(), joined_.end(), false);
     } else {
         const Cell blank{' ', static_cast<std::uint8_t>(fg_ & 15),
                          static_cast<std::uint8_t>(bg_ & 7)};
@@ -209,9 +217,13 @@ bool Screen::text_drawn(int row, int col) const {
     return drawn_[cell_index(info_, row, col)];
 }
 
+bool Screen::text_joined(int row, int col) const {
+    return text_drawn(row, col) && joined_[cell_index(info_, row, col)];
+}
+
 // A character cell of a graphics mode: the glyph in the text colour on colour 0. In 9-pixel
 // cells the line-drawing characters 192-223 repeat their eighth column in the ninth.
-void Screen::draw_glyph(int row, int col, std::uint8_t ch) {
+void Screen::draw_glyph(int row, int col, std::uint8_t ch, bool joined) {
     if (fonts_ == nullptr) fonts_ = &shared_fonts();
     const Font& font = fonts_->for_height(info_.cell_h);
     const auto& glyph = font.rows[ch];
@@ -231,6 +243,7 @@ void Screen::draw_glyph(int row, int col, std::uint8_t ch) {
     const auto index = cell_index(info_, row, col);
     cells_[index] = ch == ' ' ? Cell{' ', 0, 0} : Cell{ch, colour, 0};
     drawn_[index] = true;
+    joined_[index] = joined;
 }
 
 // ---- graphics state ----

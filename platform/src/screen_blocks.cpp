@@ -52,7 +52,8 @@ PixelBlock Screen::get_block(int x1_px, int y1_px, int x2_px, int y2_px) const {
     const CellRange cr = cells_inside(r, info_);
     for (int row = cr.row1; row <= cr.row2; ++row) {
         for (int col = cr.col1; col <= cr.col2; ++col) {
-            if (text_drawn(row, col)) block.text.push_back({row, col, cell(row, col)});
+            if (text_drawn(row, col))
+                block.text.push_back({row, col, cell(row, col), text_joined(row, col)});
         }
     }
     return block;
@@ -65,6 +66,7 @@ void Screen::clear_shadow_inside(int x1, int y1, int x2, int y2) {
             const auto index = cell_index(info_, row, col);
             cells_[index] = Cell{' ', 0, 0};
             drawn_[index] = false;
+            joined_[index] = false;
         }
     }
 }
@@ -103,6 +105,8 @@ void Screen::put_block(int x_px, int y_px, const PixelBlock& block) {
             const auto index = cell_index(info_, row, col);
             cells_[index] = t.cell;
             drawn_[index] = true;
+            // Joined to a character outside the block no more.
+            joined_[index] = t.joined && col > cr.col1;
         }
     }
     ++generation_;

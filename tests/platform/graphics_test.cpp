@@ -300,6 +300,42 @@ TEST_F(GraphicsText, ShadowMovesWithARectangleShiftedByWholeCells) {
     EXPECT_EQ(s.point(16 + 3, 16 + 3), s.get_block(8, 16, 31, 23).pixels[3 * 24 + 11]);
 }
 
+// A word's letters are written by one print; characters placed one by one (a chart's letters
+// over its points) are not joined, nor is the first character of a row a text wrapped into.
+TEST_F(GraphicsText, CharactersOfOnePrintAreJoined) {
+    pc::Screen s(fonts_);
+    s.set_mode(pc::Mode::cga640);
+    s.locate(2, 79);
+    s.print("ABCD");  // wraps after B
+    s.locate(4, 1);
+    s.print("X");
+    s.locate(4, 2);
+    s.print("Y");
+    struct Case {
+        int row, col;
+        bool joined;
+    };
+    for (const Case& c : {Case{2, 79, false},
+                          {2, 80, true},
+                          {3, 1, false},
+                          {3, 2, true},
+                          {4, 1, false},
+                          {4, 2, false},
+                          {4, 3, false}})
+        EXPECT_EQ(s.text_joined(c.row, c.col), c.joined) << c.row << "," << c.col;
+
+    // Moved by whole cells, a word stays joined; its first letter is not joined to whatever
+    // lies left of where it lands.
+    s.locate(6, 5);
+    s.print("PQR");
+    pc::PixelBlock block = s.get_block(40, 40, 55, 47);  // "QR", columns 6-7 of row 6
+    s.put_block(8, 40, block);                           // to columns 2-3
+    EXPECT_FALSE(s.text_joined(6, 2));
+    EXPECT_TRUE(s.text_joined(6, 3));
+    s.cls();
+    EXPECT_FALSE(s.text_joined(3, 2));
+}
+
 TEST_F(GraphicsText, ATextOnlyModeNeverLoadsFonts) {
     pc::Screen s;  // no fonts given: text mode must not need them
     s.print("plain text");

@@ -65,6 +65,7 @@ struct PixelBlock {
     struct ShadowCell {
         int row, col;
         Cell cell;
+        bool joined = false;  // written with the character to its left
     };
     std::vector<ShadowCell> text;
 };
@@ -124,6 +125,9 @@ class Screen {
     const std::vector<Cell>& cells() const { return cells_; }
     // Graphics modes: true where a character was drawn into that cell (blank included).
     bool text_drawn(int row, int col) const;
+    // Graphics modes: true where the character of that cell was written by the same print as
+    // the one in the cell to its left (a word's letters, not characters placed one by one).
+    bool text_joined(int row, int col) const;
 
     // ---- graphics ----
     // 320 x 200: COLOR background, palette 0 (green, red, brown).
@@ -174,6 +178,7 @@ class Screen {
     ModeInfo info_{};
     std::vector<Cell> cells_;
     std::vector<bool> drawn_;
+    std::vector<bool> joined_;
     std::vector<std::uint8_t> pixels_;
     int row_ = 1, col_ = 1;
     int fg_ = 7, bg_ = 0, border_ = 0;
@@ -187,10 +192,10 @@ class Screen {
     int draw_colour_ = 1;
     std::uint64_t generation_ = 0;
 
-    void put_char(std::uint8_t ch);
+    void put_char(std::uint8_t ch, bool joined);
     void advance_cursor();
     void next_line();
-    void draw_glyph(int row, int col, std::uint8_t ch);
+    void draw_glyph(int row, int col, std::uint8_t ch, bool joined);
     void plot(int x_px, int y_px, int colour);  // physical, clipped to the viewport
     void line_px(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void fill_px(int x1, int y1, int x2, int y2, int colour);
