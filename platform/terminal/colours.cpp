@@ -17,7 +17,7 @@ std::string rgb_text(int pc) {
 
 std::string sgr(int fg, int bg, ColourLevel level) {
     fg &= 15;
-    bg &= 7;
+    bg &= 15;
     if (level == ColourLevel::direct)
         return "\x1b[0;38;2;" + rgb_text(fg) + ";48;2;" + rgb_text(bg) + "m";
     if (level == ColourLevel::indexed256) {
@@ -26,7 +26,7 @@ std::string sgr(int fg, int bg, ColourLevel level) {
     }
     int f = ansi_colour(fg);
     int fore = f < 8 ? 30 + f : 90 + f - 8;
-    return "\x1b[0;" + std::to_string(fore) + ";" + std::to_string(40 + ansi_colour(bg)) + "m";
+    return "\x1b[0;" + std::to_string(fore) + ";" + std::to_string(40 + ansi_colour(bg & 7)) + "m";
 }
 
 bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,

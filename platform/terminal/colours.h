@@ -31,8 +31,9 @@ constexpr int ansi_colour(int pc) {
 inline constexpr std::array<int, 16> indexed_colours = {16,  19, 34, 37, 124, 127, 130, 248,
                                                         240, 63, 83, 87, 203, 207, 227, 231};
 
-// The SGR sequence that sets foreground `fg` (0-15) and background `bg` (0-7; higher values
-// show as bg - 8, as on the PC's text screen).
+// The SGR sequence that sets foreground `fg` and background `bg` (both 0-15). SGR 40-47 give
+// 16-colour terminals 8 backgrounds: there a bright background shows as its dark colour, as on
+// the PC's text screen (whose views hold the dark colour already).
 std::string sgr(int fg, int bg, ColourLevel level);
 
 bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,

@@ -123,9 +123,13 @@ std::string Painter::paint(const View& wanted) {
             ViewCell& have = shown_.at(row, col);
             if (want == have) continue;
             move_to(out, row, col);
+            // A blank shows only its background: the foreground sent last can stay.
+            bool blank_on_same = want.ch == U' ' && colours_ >= 0 && want.bg == colours_ % 16;
             int colours = want.fg * 16 + want.bg;
-            if (colours != colours_) out += sgr(want.fg, want.bg, level_);
-            colours_ = colours;
+            if (colours != colours_ && !blank_on_same) {
+                out += sgr(want.fg, want.bg, level_);
+                colours_ = colours;
+            }
             append_utf8(out, want.ch);
             have = want;
             // After the last column the cursor waits to wrap; place it anew before the next cell.

@@ -115,30 +115,86 @@ void thin_runs(std::vector<std::uint8_t>& grid, int count, int length, int acros
     }
 }
 
-}  // namespace
+// The pixels [first, end) of braille cell `c` (from 0) along an axis of `dots` dots, `per_cell`
+// of them a cell: the pixels of its dots.
+std::pair<int, int> cell_span(int c, int per_cell, int dots, int pixels) {
+    return {pixel_span(c * per_cell, dots, pixels).first,
+            pixel_span(c * per_cell + per_cell - 1, dots, pixels).second};
+}
 
-Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
-                  int dot_height) {
-    std::vector<std::uint8_t> horizontal(pixels.size()), vertical(pixels.size());
-    mark_long_lines(pixels, horizontal, height, width, width, 1);
-    mark_long_lines(pixels, vertical, width, height, 1, width);
-    auto dot_count = static_cast<std::size_t>(dot_width * dot_height);
-    Dots dots{dot_width, dot_height, std::vector<std::uint8_t>(dot_count)};
-    std::vector<std::uint8_t> across_rows(dot_count), across_columns(dot_count);
+using Counts = std::array<int, 16>;
+
+// The colour counted most often; ties go to `preferred`, else to the lower colour.
+std::uint8_t most_frequent(const Counts& counts, int preferred = -1) {
+    int best = 0;
+    for (int c = 1; c < 16; ++c)
+        if (counts[c] > counts[best]) best = c;
+    if (preferred >= 0 && counts[preferred] == counts[best]) best = preferred;
+    return static_cast<std::uint8_t>(best);
+}
+
+// The dots of a picture, as `picture_dots` and `braille_cells` describe them: a pixel counts for
+// a dot when it differs from the ground of the dot's cell (`ground` one value per cell of 2 x 4
+// dots, row by row; empty: 0 everywhere). `colours`, when given, receives each cell's dot colour:
+// the most frequent among its figure pixels, or among all its differing pixels when it has none.
+Dots reduce(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
+            int dot_height, const std::vector<std::uint8_t>& ground,
+            std::vector<std::uint8_t>* colours) {
+    const int cell_columns = (dot_width + 1) / 2, cell_rows = (dot_height + 3) / 4;
+    auto ground_of = [&](int dx, int dy) {
+        return ground.empty() ? std::uint8_t{0}
+                              : ground[static_cast<std::size_t>(dy / 4 * cell_columns + dx / 2)];
+    };
+    std::vector<std::uint8_t> differs(pixels.size());
     for (int dy = 0; dy < dot_height; ++dy) {
         auto [y0, y1] = pixel_span(dy, dot_height, height);
         for (int dx = 0; dx < dot_width; ++dx) {
             auto [x0, x1] = pixel_span(dx, dot_width, width);
-            auto d = static_cast<std::size_t>(dy * dot_width + dx);
-            for (int y = y0; y < y1; ++y) {
+            const std::uint8_t g = ground_of(dx, dy);
+            for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
                     std::size_t p = pixel_index(width, x, y);
-                    if (pixels[p] == 0) continue;
-                    if (horizontal[p] != 0) across_rows[d] = 1;
-                    if (vertical[p] != 0) across_columns[d] = 1;
-                    if (horizontal[p] == 0 && vertical[p] == 0) dots.on[d] = 1;
+                    if (pixels[p] != g) differs[p] = 1;
+                }
+        }
+    }
+    std::vector<std::uint8_t> horizontal(pixels.size()), vertical(pixels.size());
+    mark_long_lines(differs, horizontal, height, width, width, 1);
+    mark_long_lines(differs, vertical, width, height, 1, width);
+
+    auto dot_count = static_cast<std::size_t>(dot_width * dot_height);
+    Dots dots{dot_width, dot_height, std::vector<std::uint8_t>(dot_count)};
+    std::vector<std::uint8_t> across_rows(dot_count), across_columns(dot_count);
+    if (colours != nullptr) colours->assign(static_cast<std::size_t>(cell_columns * cell_rows), 0);
+    for (int cy = 0; cy < cell_rows; ++cy) {
+        for (int cx = 0; cx < cell_columns; ++cx) {
+            Counts figure{}, all{};
+            for (int dy = 4 * cy; dy < std::min(4 * cy + 4, dot_height); ++dy) {
+                auto [y0, y1] = pixel_span(dy, dot_height, height);
+                for (int dx = 2 * cx; dx < std::min(2 * cx + 2, dot_width); ++dx) {
+                    auto [x0, x1] = pixel_span(dx, dot_width, width);
+                    const std::uint8_t g = ground_of(dx, dy);
+                    auto d = static_cast<std::size_t>(dy * dot_width + dx);
+                    for (int y = y0; y < y1; ++y) {
+                        for (int x = x0; x < x1; ++x) {
+                            std::size_t p = pixel_index(width, x, y);
+                            if (pixels[p] == g) continue;
+                            ++all[pixels[p] & 15];
+                            if (horizontal[p] != 0) across_rows[d] = 1;
+                            if (vertical[p] != 0) across_columns[d] = 1;
+                            if (horizontal[p] == 0 && vertical[p] == 0) {
+                                dots.on[d] = 1;
+                                ++figure[pixels[p] & 15];
+                            }
+                        }
+                    }
                 }
             }
+            bool has_figure =
+                std::any_of(figure.begin(), figure.end(), [](int n) { return n > 0; });
+            if (colours != nullptr)
+                (*colours)[static_cast<std::size_t>(cy * cell_columns + cx)] =
+                    most_frequent(has_figure ? figure : all);
         }
     }
     thin_runs(across_rows, dot_width, dot_height, 1, dot_width);
@@ -146,6 +202,65 @@ Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height
     for (std::size_t d = 0; d < dot_count; ++d)
         dots.on[d] = static_cast<std::uint8_t>(dots.on[d] | across_rows[d] | across_columns[d]);
     return dots;
+}
+
+}  // namespace
+
+Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
+                  int dot_height) {
+    return reduce(pixels, width, height, dot_width, dot_height, {}, nullptr);
+}
+
+std::vector<BrailleCell> braille_cells(const std::vector<std::uint8_t>& colours, int width,
+                                       int height, int columns, int rows, std::uint8_t background) {
+    const int dot_width = 2 * columns, dot_height = 4 * rows;
+    std::vector<std::uint8_t> ground(static_cast<std::size_t>(columns * rows));
+    for (int row = 0; row < rows; ++row) {
+        auto [y0, y1] = cell_span(row, 4, dot_height, height);
+        for (int col = 0; col < columns; ++col) {
+            auto [x0, x1] = cell_span(col, 2, dot_width, width);
+            Counts counts{};
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) ++counts[colours[pixel_index(width, x, y)] & 15];
+            ground[static_cast<std::size_t>(row * columns + col)] =
+                most_frequent(counts, background & 15);
+        }
+    }
+    std::vector<std::uint8_t> dot_colours;
+    Dots dots = reduce(colours, width, height, dot_width, dot_height, ground, &dot_colours);
+    std::vector<BrailleCell> cells(ground.size());
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            auto i = static_cast<std::size_t>(row * columns + col);
+            int bits = cell_dots(dots, 2 * col, 4 * row);
+            cells[i] = {bits, bits != 0 ? dot_colours[i] : std::uint8_t{7}, ground[i]};
+        }
+    }
+    return cells;
+}
+
+void dim_grid(std::vector<BrailleCell>& cells, const std::vector<std::uint8_t>& colours, int width,
+              int height, int columns, int rows, std::uint8_t background) {
+    std::vector<std::uint8_t> lit(colours.size()), grid(colours.size());
+    for (std::size_t i = 0; i < colours.size(); ++i) lit[i] = colours[i] != background;
+    mark_long_lines(lit, grid, height, width, width, 1);
+    mark_long_lines(lit, grid, width, height, 1, width);
+    for (int row = 0; row < rows; ++row) {
+        auto [y0, y1] = cell_span(row, 4, 4 * rows, height);
+        for (int col = 0; col < columns; ++col) {
+            auto [x0, x1] = cell_span(col, 2, 2 * columns, width);
+            bool figure = false;
+            for (int y = y0; y < y1 && !figure; ++y)
+                for (int x = x0; x < x1 && !figure; ++x) {
+                    std::size_t p = pixel_index(width, x, y);
+                    figure = lit[p] != 0 && grid[p] == 0;
+                }
+            if (figure) continue;
+            BrailleCell& cell = cells[static_cast<std::size_t>(row * columns + col)];
+            if (cell.bg != background) cell.bg = grid_colour;
+            if (cell.dots != 0 && cell.fg != background) cell.fg = grid_colour;
+        }
+    }
 }
 
 int cell_dots(const Dots& dots, int x0, int y0) {
@@ -191,7 +306,7 @@ View text_view(const Screen& screen, bool utf8) {
     View view;
     int per = columns_per_cell(screen);
     bool graphics = is_graphics(screen.mode());
-    auto bg = static_cast<std::uint8_t>(graphics ? pc_colour_of_pixel(screen, 0) & 7 : 0);
+    auto bg = static_cast<std::uint8_t>(graphics ? pc_colour_of_pixel(screen, 0) : 0);
     for (int row = 1; row <= view_rows; ++row) {
         for (int col = 1; col <= view_columns; ++col) {
             int pc_col = (col - 1) / per + 1;
@@ -227,40 +342,41 @@ int note_row_for(const View& view, int rows) {
 
 namespace {
 
-// The most frequent non-zero pixel value of pixels [x0, x1) x [y0, y1), -1 when all are 0.
-int main_colour(const std::vector<std::uint8_t>& pixels, int width, int x0, int x1, int y0,
-                int y1) {
-    std::array<int, 256> counts{};
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ++counts[pixels[pixel_index(width, x, y)]];
-    int best = -1;
-    for (int v = 1; v < 256; ++v)
-        if (counts[v] > 0 && (best < 0 || counts[v] > counts[best])) best = v;
-    return best;
+bool two_colour(Mode mode) {
+    return mode == Mode::cga640 || mode == Mode::herc720;
 }
 
-// The braille cells of the picture, each in its main colour; cells of characters drawn as text
-// stay blank (their text is placed by `place_text`).
-void draw_braille(const Screen& screen, bool utf8, View& view, std::uint8_t bg) {
+// The picture in braille cells: each cell in the ground colour of its pixels, its dots in their
+// own colour; on two-colour screens the grid's dots dimmer than the figure's. Cells of
+// characters drawn as text stay blank on `text_bg` (their text is placed by `place_text`).
+void draw_picture(const Screen& screen, bool utf8, View& view, std::uint8_t text_bg) {
     const ModeInfo& mi = screen.info();
     const auto& pixels = screen.framebuffer();
+    std::array<std::uint8_t, 256> pc_colour{};
+    for (int v = 0; v < 256; ++v)
+        pc_colour[static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(pc_colour_of_pixel(screen, static_cast<std::uint8_t>(v)));
+    std::vector<std::uint8_t> colours(pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) colours[i] = pc_colour[pixels[i]];
+    const std::uint8_t background = pc_colour[0];
+    std::vector<BrailleCell> cells =
+        braille_cells(colours, mi.width_px, mi.height_px, view.columns(), view.rows(), background);
+    if (two_colour(screen.mode()))
+        dim_grid(cells, colours, mi.width_px, mi.height_px, view.columns(), view.rows(),
+                 background);
     int per = columns_per_cell(screen);
-    Dots dots =
-        picture_dots(pixels, mi.width_px, mi.height_px, 2 * view.columns(), 4 * view.rows());
     for (int row = 1; row <= view.rows(); ++row) {
         int pc_row = (row - 1) / view.scale + 1;
-        auto [y0, y1] = pixel_span(row - 1, view.rows(), mi.height_px);
         for (int col = 1; col <= view.columns(); ++col) {
             ViewCell& cell = view.at(row, col);
-            cell = {U' ', 7, bg};
-            int base_col = (col - 1) / view.scale + 1;
-            if (shows_text(screen, pc_row, (base_col - 1) / per + 1)) continue;
-            cell.ch = braille_glyph(cell_dots(dots, 2 * (col - 1), 4 * (row - 1)), utf8);
-            auto [x0, x1] = pixel_span(col - 1, view.columns(), mi.width_px);
-            int colour = main_colour(pixels, mi.width_px, x0, x1, y0, y1);
-            if (colour > 0)
-                cell.fg = static_cast<std::uint8_t>(
-                    pc_colour_of_pixel(screen, static_cast<std::uint8_t>(colour)));
+            int pc_col = ((col - 1) / view.scale) / per + 1;
+            if (shows_text(screen, pc_row, pc_col)) {
+                cell = {U' ', 7, text_bg};
+                continue;
+            }
+            const BrailleCell& b =
+                cells[static_cast<std::size_t>((row - 1) * view.columns() + (col - 1))];
+            cell = {braille_glyph(b.dots, utf8), b.fg, b.bg};
         }
     }
 }
@@ -270,26 +386,39 @@ bool horizontal_line(char32_t ch) {
     return ch == U'-' || ch == U'=' || ch == U'_' || ch == U'─' || ch == U'═';
 }
 
-// The text of the 80 x 25 `text` view in the enlarged `view`: each character at the scaled
-// place of its cell (its first column, the middle row), so text stays where the picture has it
-// (a chart's letters over their points, its dashed limit lines as long as the chart); between
-// two line characters the line goes on.
-void place_text(const Screen& screen, const View& text, View& view) {
-    int per = columns_per_cell(screen);
-    int k = view.scale;
-    auto is_text = [&](int row, int col) {
-        return col <= view_columns && shows_text(screen, row, (col - 1) / per + 1);
-    };
-    for (int row = 1; row <= view_rows; ++row) {
-        int at_row = (row - 1) * k + 1 + (k - 1) / 2;
-        for (int col = 1; col <= view_columns; ++col) {
-            if (!is_text(row, col)) continue;
-            const ViewCell& c = text.at(row, col);
-            int at_col = (col - 1) * k + 1;
-            view.at(at_row, at_col) = c;
-            bool line_on =
-                horizontal_line(c.ch) && is_text(row, col + 1) && text.at(row, col + 1).ch == c.ch;
-            for (int i = 1; i < k && line_on; ++i) view.at(at_row, at_col + i) = c;
+// The text of a graphics screen in the view, which has `across` terminal columns and `down`
+// rows for each of the screen's text cells, at the middle row of its cells. A word (what one
+// print wrote, up to a blank) starts at the scaled cell of its first character and keeps its
+// letters together; characters placed one by one (a chart's letters over its points) keep their
+// own scaled cells. A word of line characters (a dashed limit line) keeps each of them at its
+// scaled cell, and between two of them the line goes on.
+void place_text(const Screen& screen, bool utf8, View& view, std::uint8_t bg) {
+    const ModeInfo& mi = screen.info();
+    const int across = view.scale * columns_per_cell(screen), down = view.scale;
+    for (int row = 1; row <= std::min(mi.rows, view_rows); ++row) {
+        const int at_row = (row - 1) * down + 1 + (down - 1) / 2;
+        int col = 1;
+        while (col <= mi.columns) {
+            if (!shows_text(screen, row, col)) {
+                ++col;
+                continue;
+            }
+            int end = col;  // the word's last column
+            while (end < mi.columns && shows_text(screen, row, end + 1) &&
+                   screen.text_joined(row, end + 1))
+                ++end;
+            bool line = true;
+            for (int c = col; c <= end && line; ++c)
+                line = horizontal_line(glyph(screen.cell(row, c).ch, utf8));
+            for (int c = col; c <= end; ++c) {
+                ViewCell text = graphics_text_cell(screen, row, c, utf8, bg);
+                int at_col = line ? (c - 1) * across + 1 : (col - 1) * across + 1 + (c - col);
+                view.at(at_row, at_col) = text;
+                bool line_on = line && shows_text(screen, row, c + 1) &&
+                               screen.cell(row, c + 1).ch == screen.cell(row, c).ch;
+                for (int i = 1; i < across && line_on; ++i) view.at(at_row, at_col + i) = text;
+            }
+            col = end + 1;
         }
     }
 }
@@ -299,8 +428,9 @@ void place_text(const Screen& screen, const View& text, View& view) {
 View hybrid_view(const Screen& screen, bool utf8, int scale) {
     View text = text_view(screen, utf8);
     View view(scale);
-    draw_braille(screen, utf8, view, text.at(1, 1).bg);
-    place_text(screen, text, view);
+    const std::uint8_t text_bg = text.at(1, 1).bg;
+    draw_picture(screen, utf8, view, text_bg);
+    place_text(screen, utf8, view, text_bg);
     view.cursor_visible = text.cursor_visible;
     return view;
 }

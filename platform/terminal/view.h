@@ -4,16 +4,19 @@
 // Text modes show their 80 x 25 cells (40-column text as every character followed by a blank,
 // so rows and columns stay where the PC had them). A graphics screen that holds nothing but text
 // is shown as that text; any other graphics screen in the hybrid rendering, enlarged by the
-// largest whole number that fits the terminal (80 x 25 cells times `scale`): every cell a braille
-// character of 2 x 4 dots in the cell's most frequent non-background colour, and the text drawn
-// on the screen (unless a blank drawn over since) as text, each character at its scaled place
-// (the first column and middle row of its block; the other cells of the block blank, but between
-// two line characters such as '-', where the line goes on). Without a UTF-8 locale the same
-// pictures use ASCII only.
+// largest whole number that fits the terminal (80 x 25 cells times `scale`): every cell whose
+// pixels are all one colour a blank in that colour; in other cells braille dots (2 x 4 a cell)
+// mark the pixels that differ from the cell's main colour, in their own colour, on the main
+// colour. The text drawn on the screen (unless a blank drawn over since) shows as text: a word
+// from the scaled cell of its first character on, its letters together; characters placed one
+// by one each at its scaled cell (the first column and middle row of its block); between two
+// line characters such as '-', the line goes on. Without a UTF-8 locale the same pictures use
+// ASCII only.
 //
 // The picture's pixels become dots by the rule of `picture_dots`: thin lines and markers keep
 // every dot, while grid lines that fall on neighbouring dots are thinned so that a dense grid
-// does not turn into solid cells.
+// does not turn into solid cells. On two-colour screens the same rule tells the grid from the
+// figure, and the grid's dots are dimmer.
 #pragma once
 
 #include <cstdint>
@@ -102,6 +105,26 @@ struct Dots {
 };
 Dots picture_dots(const std::vector<std::uint8_t>& pixels, int width, int height, int dot_width,
                   int dot_height);
+
+// A picture of `width` x `height` pixels, one PC colour each (0-15), as `columns` x `rows`
+// braille cells: each cell's `bg` the colour most of its pixels have (ties to `background`,
+// else to the lower colour), its dots the pixels of other colours by the rule of
+// `picture_dots`, and `fg` their colour: the most frequent among those that are not grid (a
+// point or a line over a grid, or a band, has its own colour), else among them all.
+struct BrailleCell {
+    int dots = 0;  // braille dot bits; fg is 7 without dots
+    std::uint8_t fg = 7, bg = 0;
+    bool operator==(const BrailleCell&) const = default;
+};
+std::vector<BrailleCell> braille_cells(const std::vector<std::uint8_t>& colours, int width,
+                                       int height, int columns, int rows, std::uint8_t background);
+// On a two-colour screen, the cells (as `braille_cells` made them of `colours`) whose pixels
+// other than `background` all lie on long straight lines (the grid and frames, as
+// `picture_dots` tells grid from figure) show their lit colour as `grid_colour`, so markers,
+// fitted lines and chart lines stand out in the lit colour.
+inline constexpr std::uint8_t grid_colour = 8;  // dark grey
+void dim_grid(std::vector<BrailleCell>& cells, const std::vector<std::uint8_t>& colours, int width,
+              int height, int columns, int rows, std::uint8_t background);
 // The braille dot bits (as in U+2800 + bits) of the cell whose top-left dot is (x0, y0).
 int cell_dots(const Dots& dots, int x0, int y0);
 // The character for a braille cell: the braille pattern, or in ASCII '*' when any dot is on.

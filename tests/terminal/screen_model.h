@@ -14,7 +14,7 @@ namespace pc::term {
 class ScreenModel {
   public:
     // A cell: its character and the SGR colours it was written in (-1 the terminal's default;
-    // 0-255 from 38;5 / 48;5, and 30-37, 90-97, 40-47 as ANSI colour numbers).
+    // 0-255 from 38;5 / 48;5, and 30-37, 90-97, 40-47, 100-107 as ANSI colour numbers).
     struct Cell {
         char32_t ch = U' ';
         int fg = -1, bg = -1;
@@ -45,6 +45,8 @@ class ScreenModel {
     // The character at the PC's text row and column.
     char32_t pc_at(int row, int col) const { return at(top_ + row - 1, left_ + col - 1); }
     const Cell& cell(int row, int col) const { return cells_[index(row, col)]; }
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
     int cursor_row() const { return row_; }
     int cursor_col() const { return col_; }
 
@@ -110,6 +112,7 @@ class ScreenModel {
             if (p[i] >= 30 && p[i] <= 37) fg_ = p[i] - 30;
             if (p[i] >= 90 && p[i] <= 97) fg_ = p[i] - 90 + 8;
             if (p[i] >= 40 && p[i] <= 47) bg_ = p[i] - 40;
+            if (p[i] >= 100 && p[i] <= 107) bg_ = p[i] - 100 + 8;
         }
     }
     void control(char final) {

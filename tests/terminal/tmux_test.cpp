@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "screen_model.h"
 #include "support/png_image.h"
 #include "support/run_program.h"
 #include "support/transcript.h"
@@ -26,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pc::term::ScreenModel;
 using Rows = std::vector<std::u32string>;
 using namespace std::chrono_literals;
 
@@ -125,6 +129,16 @@ class Tmux {
         if (!rows.empty()) rows.pop_back();
         size >> columns_ >> rows_ >> alternate_;
         return rows;
+    }
+    // The whole pane with the colours of its cells.
+    ScreenModel capture_cells() {
+        capture_pane();  // the pane's size
+        std::string lines = tmux({"capture-pane", "-e", "-p"});
+        while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+        ScreenModel pane(columns_, rows_);
+        for (char c : lines)
+            pane.feed(c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1));
+        return pane;
     }
     // The pane from where the PC's 80 x 25 text cells start (centred in a larger pane), so that
     // rows and columns are the PC's; the whole pane when the shell has it.
@@ -764,39 +778,6 @@ TEST_F(TerminalInTmux, FatalErrorNamesTheMissingFolder) {
         << t.last_screen();
 }
 
-// The multi-characteristic chart from the quality manager on the demo data: the four-chart
-// view, then the zone view's four-colour screen with its green, brown and red bands shown in
-// colour (the hybrid rendering on 256 colours: 34, 130 and 124).
-TEST_F(TerminalInTmux, MultiChartViewsAndTheZoneViewInColour) {
-    run_tool({bin_dir + "/tvxdb", "demo", dir_});
-    Tmux t;
-    t.start(program_command("KX-MAN", "TERM=tmux-256color"), dir_, 80, 25);
-    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"(MULTCHRT)"); }))
-        << t.last_screen();
-    t.literal("4");
-    ASSERT_TRUE(t.wait_for([](const Rows& x) {
-        return text_at(x, 17, 3, 15) == U"CHAR: THICKNESS" &&
-               text_at(x, 17, 22, 11) == U"CHAR: WIDTH";
-    })) << t.last_screen();
-    Rows rows = t.capture();
-    EXPECT_EQ(text_at(rows, 5, 44, 13), U"  NO REPORT  ");
-    EXPECT_EQ(text_at(rows, 19, 3, 13), U"POINT OUTSIDE");
-    EXPECT_EQ(text_at(rows, 23, 3, 8), U"<1>  Nex");
-    t.literal("4");
-    t.literal("1");
-    // The 40-column text grid takes two terminal columns a character.
-    ASSERT_TRUE(t.wait_for([](const Rows& x) {
-        return text_at(x, 1, 1, 17) == U"T H I C K N E S S";
-    })) << t.last_screen();
-    const std::string coloured = t.tmux({"capture-pane", "-p", "-e"});
-    for (const char* colour : {"38;5;34m", "38;5;130m", "38;5;124m"})
-        EXPECT_NE(coloured.find(colour), std::string::npos) << colour;
-    t.literal("6");
-    EXPECT_TRUE(t.wait_for([](const Rows& x) {
-        return contains(x, U"CTL-MAN  -  DATABASE MANAGER");
-    })) << t.last_screen();
-}
-
 TEST_F(TerminalInTmux, DumbTerminalIsRefusedWithAClearMessage) {
     Tmux t;
     t.start(program_command("terminal_frame", "TERM=dumb"), dir_);
@@ -902,6 +883,26 @@ std::u32string spaced(std::u32string_view text, Fit f) {
     return out;
 }
 
+// A text written by one print as the enlarged screen shows it: each word from the scaled cell
+// of its first character on, its letters together, blanks between.
+std::u32string enlarged(std::u32string_view text, Fit f) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == U' ') continue;
+        std::size_t start = i * static_cast<std::size_t>(f.scale);
+        out.resize(std::max(out.size(), start), U' ');
+        for (; i < text.size() && text[i] != U' '; ++i) out += text[i];
+    }
+    return out;
+}
+
+// The cell of the pane at terminal row `row`, column `col` (from 1); a blank without colours
+// outside the pane.
+ScreenModel::Cell cell_at(const ScreenModel& pane, int row, int col) {
+    if (row < 1 || row > pane.rows() || col < 1 || col > pane.columns()) return {};
+    return pane.cell(row, col);
+}
+
 // Whether the braille dot (x, y) of the enlarged picture is on in the pane (dots count from the
 // picture's top-left, 2 x 4 to a cell).
 bool dot_on(const Rows& pane, Fit f, int x, int y) {
@@ -1001,8 +1002,8 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
         const Fit f = fit_in(size.columns, size.rows);
         ASSERT_TRUE(t.wait_for(
             [&](const Rows& x) {
-                return text_at(x, text_row(f, 3), text_col(f, 10), spaced(U"EXIT F2", f).size()) ==
-                       spaced(U"EXIT F2", f);
+                return text_at(x, text_row(f, 3), text_col(f, 10),
+                               enlarged(U"EXIT F2", f).size()) == enlarged(U"EXIT F2", f);
             },
             15000ms, true))
             << t.last_screen();
@@ -1016,7 +1017,7 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
                                        {24, 28, U"100"},
                                        {24, 52, U"1000"},
                                        {24, 75, U"10000"}}) {
-            std::u32string want = spaced(label, f);
+            std::u32string want = enlarged(label, f);
             EXPECT_EQ(text_at(pane, text_row(f, row), text_col(f, col), want.size()), want)
                 << row << "," << col << "\n"
                 << text_of(pane);
@@ -1039,11 +1040,46 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
             EXPECT_EQ(text_at(pane, f.top + 25 * f.scale, f.left, hint.size()), hint)
                 << text_of(pane);
         }
-        int missing = 0;
-        for (auto [x, y] : figure) missing += !dot_on(pane, f, dot_x(x), dot_y(y));
+        // Every marker and fitted-line pixel is a dot, or lies in a cell mostly lit, which shows
+        // the lit colour as its background; and every such cell has a colour of its own, apart
+        // from the grid's cells (the colour a cell shows: its background where that is not the
+        // sheet's black, else its dots').
+        const ScreenModel colours = t.capture_cells();
+        auto cell_of = [&](int x, int y) {
+            return cell_at(colours, f.top + dot_y(y) / 4, f.left + dot_x(x) / 2);
+        };
+        auto black = [](int colour) { return colour <= 0 || colour == 16; };
+        auto shown = [&](const ScreenModel::Cell& c) { return black(c.bg) ? c.fg : c.bg; };
+        auto grid_row = [&](int y) {
+            int lit = 0;
+            for (int x = 0; x < png.width; ++x) lit += png.lit(x, y);
+            return lit * 4 > png.width;
+        };
+        std::set<int> grid_colours;
+        const int cell_w = 8 / f.scale, cell_h = 8 / f.scale;
+        for (int row = 1; row <= 25 * f.scale; ++row) {
+            for (int col = 1; col <= 80 * f.scale; ++col) {
+                ScreenModel::Cell c = cell_at(colours, f.top + row - 1, f.left + col - 1);
+                if (c.ch <= 0x2800 || c.ch > 0x28FF) continue;
+                bool grid_only = true;
+                for (int y = (row - 1) * cell_h; y < row * cell_h; ++y)
+                    for (int x = (col - 1) * cell_w; x < col * cell_w; ++x)
+                        grid_only = grid_only && (!png.lit(x, y) || grid_row(y) || grid_column(x));
+                if (grid_only) grid_colours.insert(shown(c));
+            }
+        }
+        EXPECT_FALSE(grid_colours.empty());
+        int missing = 0, alike = 0;
+        for (auto [x, y] : figure) {
+            missing += !dot_on(pane, f, dot_x(x), dot_y(y)) && black(cell_of(x, y).bg);
+            alike += grid_colours.count(shown(cell_of(x, y))) > 0;
+        }
         EXPECT_EQ(missing, 0) << "of " << figure.size() << " figure pixels\n" << text_of(pane);
+        EXPECT_EQ(alike, 0) << "of " << figure.size() << " figure pixels in the grid's colours "
+                            << testing::PrintToString(grid_colours);
         // Grid rows closer than a dot stay apart: no two dots on above each other where only
-        // horizontal grid lines are (no figure pixel, no vertical line under them).
+        // horizontal grid lines are (no figure pixel, no vertical line under them); dots stand
+        // for lit pixels in cells on the sheet's black (in a cell mostly lit, for dark ones).
         const int dot_w = 4 / f.scale, dot_h = 2 / f.scale;
         auto only_rows = [&](int dx, int dy) {
             for (int x = dx * dot_w; x < (dx + 1) * dot_w; ++x)
@@ -1055,11 +1091,12 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
         for (int dy = 0; dy + 1 < 100 * f.scale; ++dy)
             for (int dx = 0; dx < 160 * f.scale; ++dx)
                 bands += dot_on(pane, f, dx, dy) && dot_on(pane, f, dx, dy + 1) &&
+                         black(cell_at(colours, f.top + dy / 4, f.left + dx / 2).bg) &&
+                         black(cell_at(colours, f.top + (dy + 1) / 4, f.left + dx / 2).bg) &&
                          only_rows(dx, dy) && only_rows(dx, dy + 1);
         EXPECT_EQ(bands, 0) << text_of(pane);
         // A solid cell stands for a marker or line, or for pixels at least half lit; never for
         // grid lines alone.
-        int cell_w = 8 / f.scale, cell_h = 8 / f.scale;
         auto figure_in = [&](int row, int col) {
             for (int y = (row - 1) * cell_h; y < row * cell_h; ++y)
                 for (int x = (col - 1) * cell_w; x < col * cell_w; ++x)
@@ -1084,8 +1121,9 @@ TEST_F(TerminalInTmux, WeibullSheetAtTheWholeNumberFitOfThePane) {
     EXPECT_EQ(t.query("#{pane_title}"), "TALVEX") << "no chart, no hint";
 }
 
-// SHORTRUN's chart enlarged at 160 x 50: its letters stay over their columns of the picture and
-// its dashed limit lines run the chart's whole width.
+// SHORTRUN's chart enlarged at 160 x 50: its title's words keep their letters together, the
+// letters it places one by one over its points stay over their columns of the picture, and its
+// dashed limit lines run the chart's whole width.
 TEST_F(TerminalInTmux, ShortrunChartTextKeepsItsColumnsWhenEnlarged) {
     run_tool({bin_dir + "/tvxdb", "demo", dir_});
     Tmux t;
@@ -1101,7 +1139,7 @@ TEST_F(TerminalInTmux, ShortrunChartTextKeepsItsColumnsWhenEnlarged) {
         << t.last_screen();
     type_lines(t, {"3"});
     const Fit f = fit_in(160, 50);
-    const std::u32string title = spaced(U"DELTA CHART", f);
+    const std::u32string title = enlarged(U"DELTA CHART", f);
     ASSERT_TRUE(t.wait_for(
         [&](const Rows& x) {
             return text_at(x, text_row(f, 1), text_col(f, 10), title.size()) == title;
@@ -1117,4 +1155,105 @@ TEST_F(TerminalInTmux, ShortrunChartTextKeepsItsColumnsWhenEnlarged) {
     t.keys({"F2"});
     EXPECT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"Xdb for each Product"); }))
         << t.last_screen();
+}
+
+namespace {
+
+// The words of an 80 x 25 row (runs of characters other than blanks and braille) and the
+// column of each.
+std::vector<std::pair<int, std::u32string>> words_of(const std::u32string& row) {
+    std::vector<std::pair<int, std::u32string>> words;
+    auto is_letter = [](char32_t c) { return c != U' ' && (c < 0x2800 || c > 0x28FF); };
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (!is_letter(row[i])) continue;
+        std::size_t start = i;
+        while (i < row.size() && is_letter(row[i])) ++i;
+        words.emplace_back(static_cast<int>(start) + 1, row.substr(start, i - start));
+    }
+    return words;
+}
+
+// The zone view's chart (PC rows 4-21, columns 20-76) in a pane at fit `f`: its cells show the
+// green, brown and red bands as their background colours, the chart's data line and limit
+// lines as dots, and almost no cell is all dots.
+void expect_zone_chart(const ScreenModel& pane, Fit f) {
+    int cells = 0, full = 0, dotted = 0;
+    std::map<int, int> backgrounds;
+    for (int row = text_row(f, 4) - (f.scale - 1) / 2; row < f.top + 21 * f.scale; ++row) {
+        for (int col = text_col(f, 20); col < f.left + 76 * f.scale; ++col) {
+            ScreenModel::Cell c = cell_at(pane, row, col);
+            ++cells;
+            full += c.ch == U'⣿';
+            dotted += c.ch > 0x2800 && c.ch <= 0x28FF;
+            ++backgrounds[c.bg];
+        }
+    }
+    EXPECT_LE(full * 100, 3 * cells) << full << " of " << cells;
+    EXPECT_GT(dotted, 30) << "the data line";
+    EXPECT_LT(dotted * 2, cells) << "dots only where colours meet";
+    for (int band : {34, 130, 124})
+        EXPECT_GT(backgrounds[band] * 100, 15 * cells) << "band " << band;
+}
+
+}  // namespace
+
+// The multi-characteristic chart from the quality manager on the demo data: the four-chart
+// view at 80 x 25 and enlarged at 160 x 50, where every word of "NO REPORT" and of the key line
+// starts at its scaled cell with its letters together; then the zone view's four-colour screen
+// at both sizes, its green, brown and red bands shown as background colours (on 256 colours:
+// 34, 130 and 124) under the data line's dots.
+TEST_F(TerminalInTmux, MultiChartViewsAndTheZoneViewInColour) {
+    run_tool({bin_dir + "/tvxdb", "demo", dir_});
+    Tmux t;
+    t.start(program_command("KX-MAN", "TERM=tmux-256color"), dir_, 80, 25);
+    ASSERT_TRUE(t.wait_for([](const Rows& x) { return contains(x, U"(MULTCHRT)"); }))
+        << t.last_screen();
+    t.literal("4");
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 17, 3, 15) == U"CHAR: THICKNESS" &&
+               text_at(x, 17, 22, 11) == U"CHAR: WIDTH";
+    })) << t.last_screen();
+    const Rows small = t.capture();
+    EXPECT_EQ(text_at(small, 5, 44, 13), U"  NO REPORT  ");
+    EXPECT_EQ(text_at(small, 19, 3, 13), U"POINT OUTSIDE");
+    EXPECT_EQ(text_at(small, 23, 3, 8), U"<1>  Nex");
+
+    const Fit f = fit_in(160, 50);
+    t.tmux({"resize-window", "-x", "160", "-y", "50"});
+    ASSERT_TRUE(t.wait_for(
+        [&](const Rows& x) { return text_at(x, text_row(f, 17), text_col(f, 3), 5) == U"CHAR:"; },
+        15000ms, true))
+        << t.last_screen();
+    Rows pane = t.capture_pane();
+    for (int row : {5, 8, 23, 24}) {
+        const auto words = words_of(small[static_cast<std::size_t>(row - 1)]);
+        EXPECT_GE(words.size(), 2u) << row;
+        for (const auto& [col, word] : words)
+            EXPECT_EQ(text_at(pane, text_row(f, row), text_col(f, col), word.size()), word)
+                << row << "," << col << "\n"
+                << text_of(pane);
+    }
+    t.tmux({"resize-window", "-x", "80", "-y", "25"});
+
+    t.literal("4");
+    t.literal("1");
+    // The 40-column text grid takes two terminal columns a character; a word keeps its letters
+    // together.
+    ASSERT_TRUE(t.wait_for([](const Rows& x) {
+        return text_at(x, 1, 1, 9) == U"THICKNESS" && text_at(x, 25, 3, 16) == U"<5>     Multi   ";
+    })) << t.last_screen();
+    expect_zone_chart(t.capture_cells(), fit_in(80, 25));
+    t.tmux({"resize-window", "-x", "160", "-y", "50"});
+    ASSERT_TRUE(t.wait_for(
+        [&](const Rows& x) {
+            return text_at(x, text_row(f, 1), text_col(f, 1), 9) == U"THICKNESS" &&
+                   text_at(x, text_row(f, 25), text_col(f, 3), 3) == U"<5>";
+        },
+        15000ms, true))
+        << t.last_screen();
+    expect_zone_chart(t.capture_cells(), f);
+    t.literal("6");
+    EXPECT_TRUE(t.wait_for([](const Rows& x) {
+        return contains(x, U"CTL-MAN  -  DATABASE MANAGER");
+    })) << t.last_screen();
 }

@@ -211,19 +211,21 @@ TEST(Colours, PcColoursOnSixteenAnsiColours) {
         EXPECT_EQ(sgr(pc, 0, ColourLevel::ansi16), "\x1b[0;" + ansi + ";40m") << pc;
     EXPECT_EQ(sgr(7, 1, ColourLevel::ansi16), "\x1b[0;37;44m");
     EXPECT_EQ(sgr(7, 6, ColourLevel::ansi16), "\x1b[0;37;43m");
-    // A bright background shows as its dark colour, as on the PC's text screen.
+    // Eight backgrounds: a bright one shows as its dark colour, as on the PC's text screen.
     EXPECT_EQ(sgr(15, 12, ColourLevel::ansi16), "\x1b[0;97;41m");
+    EXPECT_EQ(sgr(0, 14, ColourLevel::ansi16), "\x1b[0;30;43m");
 }
 
 TEST(Colours, PcColoursOnTheIndexedPalette) {
     EXPECT_EQ(sgr(6, 7, ColourLevel::indexed256), "\x1b[0;38;5;130;48;5;248m");
     EXPECT_EQ(sgr(14, 1, ColourLevel::indexed256), "\x1b[0;38;5;227;48;5;19m");
-    EXPECT_EQ(sgr(0, 9, ColourLevel::indexed256), "\x1b[0;38;5;16;48;5;19m");
+    // Bright backgrounds (a graphics screen's filled areas) keep their colour.
+    EXPECT_EQ(sgr(0, 9, ColourLevel::indexed256), "\x1b[0;38;5;16;48;5;63m");
 }
 
 TEST(Colours, PcColoursExactlyOnDirectColour) {
-    // Brown is AA5500 and the bright background 9 shows as blue 0000AA.
-    EXPECT_EQ(sgr(6, 9, ColourLevel::direct), "\x1b[0;38;2;170;85;0;48;2;0;0;170m");
+    // Brown is AA5500, light blue 5555FF.
+    EXPECT_EQ(sgr(6, 9, ColourLevel::direct), "\x1b[0;38;2;170;85;0;48;2;85;85;255m");
     EXPECT_EQ(sgr(15, 0, ColourLevel::direct), "\x1b[0;38;2;255;255;255;48;2;0;0;0m");
 }
 
@@ -428,6 +430,10 @@ TEST(Painter, SendsOnlyTheCellsThatChanged) {
     for (int col : {1, 2, 3, 5, 20}) v.at(3, col).ch = U'k';
     EXPECT_EQ(p.paint(v), "\x1b[3;1Hkkk k\x1b[3;20Hk\x1b[5;11H");
 
+    // A blank shows only its background: in another foreground it needs no new colours.
+    v.at(8, 1) = {U' ', 12, 0};
+    EXPECT_EQ(p.paint(v), "\x1b[8;1H \x1b[5;11H");
+
     p.invalidate();
     std::string again = p.paint(v);
     EXPECT_NE(again.find("\x1b[1 q"), std::string::npos);
@@ -452,7 +458,7 @@ TEST(Painter, TheTerminalShowsEveryViewAfterRandomChanges) {
                 int row = 1 + pick(view_rows), col = 1 + pick(view_columns);
                 ViewCell cell{chars[static_cast<std::size_t>(pick(static_cast<int>(chars.size())))],
                               static_cast<std::uint8_t>(pick(16)),
-                              static_cast<std::uint8_t>(pick(8))};
+                              static_cast<std::uint8_t>(pick(16))};
                 int run = pick(3) == 0 ? 6 : 1;
                 for (int c = col; c < col + run && c <= view_columns; ++c) view.at(row, c) = cell;
             }
