@@ -50,7 +50,7 @@ struct State {
     pc::Machine& machine;
 
     tvx::HandOffBlock block;
-    GaugeColours colours;
+    tvx::ColourSet colours;
     GaugeMarks marks;  // ExpectedFailure, Status, ProblemRow
     GaugeTrap trap;
 

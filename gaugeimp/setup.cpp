@@ -6,13 +6,13 @@
 #include "tvx/edit_field.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 
 namespace gaugeimp {
 namespace {
 
-constexpr char double_vertical = static_cast<char>(186);
-constexpr char double_horizontal = static_cast<char>(205);
+using namespace tvx::glyph;
 
 bool colour(const State& s) {
     return s.block.DisplayType == "C";
@@ -29,17 +29,17 @@ void frame(State& s) {
     for (int row = 2; row <= 10; ++row) tvx::print_at(screen, row, 45, vertical);
     const std::string line(78, double_horizontal);
     for (int row : {1, 11, 25}) tvx::print_at(screen, row, 2, line);
-    auto corner = [&](int row, int col, int code) {
-        tvx::print_at(screen, row, col, std::string(1, static_cast<char>(code)));
+    auto corner = [&](int row, int col, char glyph) {
+        tvx::print_at(screen, row, col, std::string(1, glyph));
     };
-    corner(1, 1, 201);
-    corner(1, 80, 187);
-    corner(1, 45, 203);
-    corner(11, 1, 204);
-    corner(11, 80, 185);
-    corner(11, 45, 202);
-    corner(25, 1, 200);
-    corner(25, 80, 188);
+    corner(1, 1, top_left);
+    corner(1, 80, top_right);
+    corner(1, 45, tee_down);
+    corner(11, 1, tee_right);
+    corner(11, 80, tee_left);
+    corner(11, 45, tee_up);
+    corner(25, 1, bottom_left);
+    corner(25, 80, bottom_right);
 }
 
 void header(State& s) {

@@ -5,6 +5,7 @@
 #include "pc/error.h"
 #include "pc/machine.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 
 namespace gaugeimp {
 namespace {
@@ -89,7 +90,7 @@ tvx::Decision GaugeTrap::decide(const pc::Failure& failure, int step_id) {
     }
     machine_.report().failure_over();
     screen.locate(25, 3);
-    screen.print(std::string(77, static_cast<char>(205)));
+    screen.print(std::string(77, tvx::glyph::double_horizontal));
     normal_colours();
     return tvx::Decision::repeat;
 }

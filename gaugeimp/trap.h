@@ -3,14 +3,10 @@
 
 #include <string>
 
+#include "tvx/display.h"
 #include "tvx/trap.h"
 
 namespace gaugeimp {
-
-// GAUGEIMP's colour set: (c1, c2) the ordinary text, (c4, c3) the frame lines and messages.
-struct GaugeColours {
-    int c1 = 15, c2 = 9, c3 = 0, c4 = 10;
-};
 
 // GAUGEIMP's marks: the expected-failure flag and the status it sets, and the problem row.
 struct GaugeMarks {
@@ -31,7 +27,8 @@ class GaugeTrap : public tvx::ErrorTrap {
   public:
     static constexpr int exit_place = 1;
     GaugeTrap(pc::Machine& machine, GaugeMarks& marks, const int& char_number,
-              const std::string& display_type, const GaugeColours& colours, tvx::StepRule rule = {})
+              const std::string& display_type, const tvx::ColourSet& colours,
+              tvx::StepRule rule = {})
         : tvx::ErrorTrap(machine, std::move(rule)),
           marks_(marks),
           char_number_(char_number),
@@ -45,7 +42,7 @@ class GaugeTrap : public tvx::ErrorTrap {
     GaugeMarks& marks_;
     const int& char_number_;
     const std::string& display_type_;
-    const GaugeColours& colours_;
+    const tvx::ColourSet& colours_;
     void message_colours();
     void normal_colours();
     [[noreturn]] void disk_full(const pc::Failure& failure);

@@ -112,13 +112,6 @@ tvx::BarResult bar(State& s, int row, int column, int width);
 long whole_value(const std::string& text);
 std::string numbered(const char* tmpl, long value);
 
-// Helpers of several screens: `n` copies of character `c`; a bar entry that leaves the lock
-// keys alone; an entry's value rounded to a whole number; a number put into a template.
-std::string repeat(int n, unsigned char c);
-tvx::BarResult bar(State& s, int row, int column, int width);
-long whole_value(const std::string& text);
-std::string numbered(const char* tmpl, long value);
-
 // Opens a source file as file 2 and gives its bytes as a stream, a chunk at a time, each
 // chunk read in a trapped step: memory stays the same whatever the file's size.
 inline constexpr std::size_t source_chunk = 4096;

@@ -14,10 +14,10 @@ State::State(pc::Machine& m)
     : machine(m), trap(m, ExpectedFailureMode, TransferStatus, menu_program) {}
 
 void normal_colours(State& s) {
-    s.machine.screen().color(ExchangeTrap::normal_foreground, ExchangeTrap::normal_background);
+    s.machine.screen().color(ExchangeTrap::colours.c1, ExchangeTrap::colours.c2);
 }
 void message_colours(State& s) {
-    s.machine.screen().color(ExchangeTrap::message_foreground, ExchangeTrap::message_background);
+    s.machine.screen().color(ExchangeTrap::colours.c4, ExchangeTrap::colours.c3);
 }
 
 std::string repeat(int n, unsigned char c) {

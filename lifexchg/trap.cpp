@@ -29,7 +29,7 @@ int ExchangeTrap::error_screen(int number, int step_id) {
         return 2;
     }
     pc::Screen& screen = machine_.screen();
-    screen.color(message_foreground, message_background);
+    screen.color(colours.c4, colours.c3);
     const char* device = tvx::device_failure_message(number);
     if (device == nullptr) {
         tvx::print_at(screen, 25, 1, tvx::system_error_line(number, step_id));
@@ -44,7 +44,7 @@ int ExchangeTrap::error_screen(int number, int step_id) {
         if (key == pc::extended(pc::key::f10)) break;
     }
     tvx::print_at(screen, 25, 1, std::string(79, ' '));
-    screen.color(normal_foreground, normal_background);
+    screen.color(colours.c1, colours.c2);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tvx/display.h"
 #include "tvx/trap.h"
 
 namespace lifexchg {
@@ -21,8 +22,8 @@ class ExchangeTrap : public tvx::ErrorTrap {
           status_(transfer_status),
           escape_program_(std::move(escape_program)) {}
 
-    static constexpr int normal_foreground = 15, normal_background = 9;
-    static constexpr int message_foreground = 10, message_background = 0;
+    // The normal colours (c1 on c2) and the message colours (c4 on c3).
+    static constexpr tvx::ColourSet colours{};
 
   protected:
     tvx::Decision decide(const pc::Failure& failure, int step_id) override;

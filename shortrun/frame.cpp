@@ -9,16 +9,20 @@
 #include "tvx/edit_field.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 
 namespace shortrun {
 namespace {
 
-constexpr char vertical = static_cast<char>(186);
-constexpr char horizontal = static_cast<char>(205);
+using namespace tvx::glyph;
 
 std::string line_of(int count) {
-    return std::string(static_cast<std::size_t>(count), horizontal);
+    return repeated(double_horizontal, count);
+}
+
+void glyph_at(State& state, int row, int col, char glyph) {
+    print_at(state, row, col, std::string(1, glyph));
 }
 
 std::string trimmed(const std::string& text) {
@@ -53,29 +57,29 @@ void SetScreenColours(State& state) {
     screen.show_cursor(true);
     screen.set_cursor_shape(0, 7);
     if (state.ColourScheme == "M")
-        state.colours = Colours{7, 0, 0, 7};
+        state.colours = tvx::ColourSet{7, 0, 0, 7};
     else
-        state.colours = Colours{15, 9, 0, 10};
+        state.colours = tvx::ColourSet{};
 }
 
 void DrawFrame(State& state) {
-    const Colours& c = state.colours;
+    const tvx::ColourSet& c = state.colours;
     pc::Screen& screen = state.machine.screen();
     colour(state, c.c1, c.c2);
     screen.cls();
     colour(state, c.c4, c.c3);
     for (int col : {1, 48, 80})
-        for (int row = 2; row <= 24; ++row) print_at(state, row, col, std::string(1, vertical));
-    print_at(state, 1, 1, "\xC9");
-    print_at(state, 1, 80, "\xBB");
+        for (int row = 2; row <= 24; ++row) glyph_at(state, row, col, double_vertical);
+    glyph_at(state, 1, 1, top_left);
+    glyph_at(state, 1, 80, top_right);
     print_at(state, 1, 2, line_of(78));
     print_at(state, 25, 2, line_of(78));
-    print_at(state, 25, 1, "\xC8");
-    print_at(state, 25, 80, "\xBC");
-    print_at(state, 1, 48, "\xCB");
-    print_at(state, 25, 48, "\xCA");
-    print_at(state, 11, 48, "\xCC");
-    print_at(state, 11, 80, "\xB9");
+    glyph_at(state, 25, 1, bottom_left);
+    glyph_at(state, 25, 80, bottom_right);
+    glyph_at(state, 1, 48, tee_down);
+    glyph_at(state, 25, 48, tee_up);
+    glyph_at(state, 11, 48, tee_right);
+    glyph_at(state, 11, 80, tee_left);
     print_at(state, 11, 49, line_of(31));
     print_at(state, 1, 49, "VOL: " + state.Volume + " " + trimmed(state.VolumeLabel));
     print_at(state, 1, 36, state.machine.clock().date_text());
@@ -95,9 +99,9 @@ void DrawStudiesBand(State& state) {
         colour(state, 7, 0);
     else
         colour(state, state.colours.c4, state.colours.c3);
-    print_at(state, 16, 1, "\xCC");
+    glyph_at(state, 16, 1, tee_right);
     print_at(state, 16, 2, line_of(46));
-    print_at(state, 16, 48, "\xB9");
+    glyph_at(state, 16, 48, tee_left);
     print_at(state, 16, 14, "SELECTED STUDIES");
 }
 
@@ -115,7 +119,7 @@ void NextProduct(char& first_flag, int& current, char& last_flag, int count) {
 }
 
 void ShowCurrentProduct(State& state, int k) {
-    const Colours& c = state.colours;
+    const tvx::ColourSet& c = state.colours;
     const int line = (k - 1) % 5;
     print_at(state, 2, 54, "SELECTED PRODUCTS");
     print_at(state, 3, 49, "No. PRODUCT           ID");
@@ -194,7 +198,7 @@ char scan_of(const std::string& last_key) {
 std::string PadField(const std::string& text, int width) {
     std::string field = text;
     if (static_cast<int>(field.size()) < width)
-        field.append(static_cast<std::size_t>(width) - field.size(), fill_char);
+        field.append(static_cast<std::size_t>(width) - field.size(), fill);
     return field;
 }
 

@@ -7,6 +7,7 @@
 #include "shortrun.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 
 namespace shortrun {
 namespace {
@@ -147,7 +148,7 @@ std::string item_exit_keys() {
 char item_entry(State& state, ProductScreen& w, int& item, tvx::LibraryRecord& record) {
     for (;;) {
         print_at(state, 13, 55, "ENTER ITEM:");
-        std::string text(3, fill_char);
+        std::string text(3, tvx::glyph::fill);
         const std::string key = edit_field(state, 13, 68, text, 3, item_exit_keys(), "N");
         if (key.size() >= 2) return key[1];
         item = entered_number(text);

@@ -4,19 +4,18 @@
 #include "pc/machine.h"
 #include "shortrun.h"
 #include "tvx/format.h"
+#include "tvx/glyphs.h"
 
 namespace shortrun {
 namespace {
 
-std::string repeated(char c, int count) {
-    return std::string(static_cast<std::size_t>(count), c);
-}
+using tvx::glyph::repeated;
 
 // Reads one digit of `allowed`; 0 after F2.
 int read_selection(State& state, std::string_view allowed) {
     for (;;) {
         print_at(state, 13, 50, "ENTER SELECTION:");
-        std::string text(1, fill_char);
+        std::string text(1, tvx::glyph::fill);
         if (number_field_left(state, 13, 68, text, 1)) return 0;
         if (text.size() == 1 && allowed.find(text[0]) != std::string_view::npos)
             return text[0] - '0';
@@ -31,7 +30,7 @@ void menu_frame(State& state) {
     print_at(state, 2, 49,
              "No. Products Included: " + tvx::printed(static_cast<float>(state.ProductCount)));
     print_at(state, 4, 13, "TYPE OF ANALYSIS");
-    print_at(state, 5, 13, repeated(static_cast<char>(205), 16));
+    print_at(state, 5, 13, repeated(tvx::glyph::double_horizontal, 16));
 }
 
 // The type menu; false after F2.
@@ -50,7 +49,7 @@ bool delta_menu(State& state) {
     blank_at(state, 9, 2, 43);
     print_at(state, 7, 2, "*  Delta Chart (Variation Same)");
     print_at(state, 9, 13, "Xdb for each Product");
-    print_at(state, 10, 13, repeated(static_cast<char>(196), 20));
+    print_at(state, 10, 13, repeated(tvx::glyph::single_horizontal, 20));
     print_at(state, 12, 5, "1. Specified Value for Xdb (Nominal)");
     print_at(state, 13, 5, "2. Target Value Xdb (User Entered)");
     print_at(state, 14, 5, "3. Xdb (Based on Data Set)");
@@ -73,7 +72,7 @@ bool spread_menu(State& state) {
     const std::string s = state.AnalysisType == 2 ? "Rbar" : "SD";
     for (int row = 7; row <= 9; ++row) blank_at(state, row, 2, 43);
     print_at(state, 9, 10, "Xdb and " + s + " for each Product");
-    print_at(state, 10, 10, repeated(static_cast<char>(196), 29));
+    print_at(state, 10, 10, repeated(tvx::glyph::single_horizontal, 29));
     print_at(state, 12, 4, "1. Specified Value for Xdb (Nominal)");
     print_at(state, 13, 4, "2. Target Value Xdb & " + s + " (User Entered)");
     print_at(state, 14, 4, "3. Xdb & " + s + " (Based on Data Set)");

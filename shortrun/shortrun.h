@@ -49,14 +49,6 @@ enum class Step {
 
 inline constexpr int max_window_samples = 25;
 
-inline constexpr char fill_char = static_cast<char>(254);
-
-// The colour set of a screen: (c1, c2) ordinary text, (c4, c3) frame lines, (c2, c1) the
-// current product.
-struct Colours {
-    int c1 = 15, c2 = 9, c3 = 0, c4 = 10;
-};
-
 // How a selection screen was left, the exits of the main loop: `ScreenKey` after the product
 // selection, `StudyExit` after the study selection.
 enum class ScreenExit {
@@ -79,7 +71,7 @@ struct State {
     std::string Volume;       // one letter, "A" to "J" once prepared
     std::string VolumeLabel;  // 20
     std::string ScreenTitle;
-    Colours colours;
+    tvx::ColourSet colours;  // (c2, c1) marks the current product
 
     // The error trap and its two numbers: ErrorContext 2 while "SP.DAT" is read, 1 while a
     // directory is made, else 0; ErrorAction the trap's decision.

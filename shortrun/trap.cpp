@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 
 namespace shortrun {
 namespace {
@@ -102,7 +103,7 @@ int ShortrunTrap::error_screen(int number) {
         return -1;
     }
     const bool colour = display_ == tvx::Display::colour;
-    if (colour) screen.color(message_foreground, message_background);
+    if (colour) screen.color(colours.c4, colours.c3);
     screen.locate(25, 3);
     screen.print(shortrun_error_line(number, setup_file));
     if (setup_file) context_ = 0;
@@ -112,14 +113,14 @@ int ShortrunTrap::error_screen(int number) {
         if (key == pc::extended(pc::key::f10)) break;
     }
     screen.locate(25, 3);
-    screen.print(std::string(77, static_cast<char>(205)));
+    screen.print(std::string(77, tvx::glyph::double_horizontal));
     screen.locate(25, 48);
-    screen.print(std::string(1, static_cast<char>(202)));
+    screen.print(std::string(1, tvx::glyph::tee_up));
     if (!colour) return 0;
     if (colour_scheme_ == "M")
         screen.color(7, 0);
     else
-        screen.color(normal_foreground, normal_background);
+        screen.color(colours.c1, colours.c2);
     return 0;
 }
 

@@ -24,8 +24,8 @@ class ShortrunTrap : public tvx::ErrorTrap {
           display_(display),
           colour_scheme_(colour_scheme) {}
 
-    static constexpr int normal_foreground = 15, normal_background = 9;
-    static constexpr int message_foreground = 10, message_background = 0;
+    // The normal colours (c1 on c2) and the message colours (c4 on c3).
+    static constexpr tvx::ColourSet colours{};
 
   protected:
     tvx::Decision decide(const pc::Failure& failure, int step_id) override;

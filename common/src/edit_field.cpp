@@ -3,6 +3,7 @@
 // on the cursor offset p (0 = first cell, never past the text length), an exit key that ends
 // the entry, or ignored. Empty polls blink the cursor cell on the "H" display.
 #include "tvx/edit_field.h"
+#include "tvx/glyphs.h"
 
 #include <algorithm>
 
@@ -12,8 +13,6 @@
 namespace tvx {
 namespace {
 
-constexpr char fill_char = static_cast<char>(254);
-constexpr char block_char = static_cast<char>(219);
 constexpr std::string_view numeric_chars = "0123456789-+.";
 
 void upper_case(std::string& text) {
@@ -59,7 +58,7 @@ class Editor {
         if (block == block_shown_ && empty_polls_ > 1) return;
         block_shown_ = block;
         place_cursor();
-        write(std::string(1, block ? block_char : under_cursor()));
+        write(std::string(1, block ? glyph::full_block : under_cursor()));
     }
 
     // A key arrived: the cell under the cursor shows its character again.
@@ -138,9 +137,7 @@ class Editor {
     bool block_shown_ = false;
 
     int length() const { return static_cast<int>(text_.size()); }
-    static std::string fill(int count) {
-        return std::string(static_cast<std::size_t>(std::max(count, 0)), fill_char);
-    }
+    static std::string fill(int count) { return glyph::repeated(glyph::fill, count); }
     char under_cursor() const { return p_ < length() ? text_[static_cast<std::size_t>(p_)] : ' '; }
     void write(const std::string& text) {
         screen_.print(text, look_.form == EditFieldForm::short_run ? pc::LineEnd::newline

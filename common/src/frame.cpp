@@ -5,16 +5,14 @@
 
 #include "pc/machine.h"
 #include "tvx/format.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 
 namespace tvx {
 namespace {
 
-constexpr char full_block = static_cast<char>(219);
-
-std::string repeated(char c, int count) {
-    return std::string(static_cast<std::size_t>(std::max(count, 0)), c);
-}
+using glyph::full_block;
+using glyph::repeated;
 
 }  // namespace
 
@@ -24,17 +22,17 @@ int heading_column(const std::string& heading) {
 }
 
 void DrawBox(pc::Screen& screen, int left, int right, int top, int bottom) {
-    const std::string line = repeated(static_cast<char>(205), right - left + 1);
+    const std::string line = repeated(glyph::double_horizontal, right - left + 1);
     print_at(screen, top, left, line);
     print_at(screen, bottom, left, line);
     for (int row = top; row <= bottom; ++row) {
-        print_at(screen, row, left, std::string(1, static_cast<char>(186)));
-        print_at(screen, row, right, std::string(1, static_cast<char>(186)));
+        print_at(screen, row, left, std::string(1, glyph::double_vertical));
+        print_at(screen, row, right, std::string(1, glyph::double_vertical));
     }
-    print_at(screen, top, left, std::string(1, static_cast<char>(201)));
-    print_at(screen, top, right, std::string(1, static_cast<char>(187)));
-    print_at(screen, bottom, left, std::string(1, static_cast<char>(200)));
-    print_at(screen, bottom, right, std::string(1, static_cast<char>(188)));
+    print_at(screen, top, left, std::string(1, glyph::top_left));
+    print_at(screen, top, right, std::string(1, glyph::top_right));
+    print_at(screen, bottom, left, std::string(1, glyph::bottom_left));
+    print_at(screen, bottom, right, std::string(1, glyph::bottom_right));
 }
 
 void ScreenFrame(pc::Screen& screen, int frame_type, const std::string& heading,

@@ -19,6 +19,12 @@ pc::Mode text_mode(Display display);
 // Graphs: 640 x 200 on "C", else 720 x 348.
 pc::Mode graph_mode(Display display);
 
+// The colours of a screen on the colour display: (c1, c2) the ordinary text, (c4, c3) the frame
+// lines and the messages.
+struct ColourSet {
+    int c1 = 15, c2 = 9, c3 = 0, c4 = 10;
+};
+
 // CellWidth x CellHeight, the cell of the graph mode: 8 x 8 for "C", 9 x 14 otherwise.
 struct CellSize {
     int width, height;
