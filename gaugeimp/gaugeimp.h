@@ -84,7 +84,4 @@ void SaveSamples(State& state);
 // x rounded to d decimal places, halves away from zero, in single precision.
 float RoundTo(float x, int d);
 
-// The name without leading and trailing blanks.
-std::string trimmed(const std::string& text);
-
 }  // namespace gaugeimp

@@ -78,12 +78,6 @@ tvx::QualityPaths State::paths() const {
     return {block.DataPath, block.DatabaseKind, volume};
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 int run(pc::Machine& machine) {
     State state(machine);
     start(state);

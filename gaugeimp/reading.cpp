@@ -3,6 +3,7 @@
 // is compared with the product's sample size as soon as the file is read.
 #include "gaugeimp.h"
 #include "pc/machine.h"
+#include "tvx/format.h"
 #include "tvx/frame.h"
 #include "tvx/print_at.h"
 
@@ -14,7 +15,7 @@ void ReadGaugeFile(State& s, int c) {
     GaugeReadings& read = s.read[static_cast<std::size_t>(c)];
     read = {};
     s.trap.step(Step::close_gauge_file, [&] { disk.close(gauge_file_number); });
-    const std::string name = trimmed(s.names[static_cast<std::size_t>(c)]);
+    const std::string name = tvx::trimmed(s.names[static_cast<std::size_t>(c)]);
     s.marks.ExpectedFailure = 1;
     s.trap.step(Step::open_gauge_file, [&] { disk.open_input(gauge_file_number, name); });
     s.marks.ExpectedFailure = 0;
@@ -59,7 +60,8 @@ const char* problem_message(int status) {
 void ReadAllGaugeFiles(State& state) {
     for (int c = 1; c <= state.char_count && state.marks.Status == 0; ++c) {
         state.block.CharNumber = c;
-        if (!trimmed(state.names[static_cast<std::size_t>(c)]).empty()) ReadGaugeFile(state, c);
+        if (!tvx::trimmed(state.names[static_cast<std::size_t>(c)]).empty())
+            ReadGaugeFile(state, c);
     }
     state.trap.step(Step::close_gauge_file, [&] { state.machine.disk().close(gauge_file_number); });
 }

@@ -29,7 +29,7 @@ struct Import {
 // last characteristic with a name; 0 when no file was named or the last one held no readings.
 int cut_size(const State& s) {
     for (int c = s.char_count; c >= 1; --c)
-        if (!trimmed(s.names[static_cast<std::size_t>(c)]).empty())
+        if (!tvx::trimmed(s.names[static_cast<std::size_t>(c)]).empty())
             return s.read[static_cast<std::size_t>(c)].measured_size;
     return 0;
 }

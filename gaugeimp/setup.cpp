@@ -61,7 +61,7 @@ void right_panel(State& s) {
     tvx::print_at(screen, 8, 47, "IDENTIFICATION: " + b.IdentificationText);
     tvx::print_at(screen, 9, 47,
                   tvx::format_template("STUDY NO. : ###", {static_cast<double>(b.StudyNumber)}));
-    if (!trimmed(b.StudyLabel1).empty())
+    if (!tvx::trimmed(b.StudyLabel1).empty())
         tvx::print_at(screen, 10, 47,
                       tvx::format_template("\\        \\:  \\        \\",
                                            {b.StudyLabel1, b.StudyAttribute1}));
@@ -127,7 +127,7 @@ void ValidateNames(State& state) {
     pc::Disk& disk = state.machine.disk();
     state.marks.ExpectedFailure = 1;
     for (int c = 1; c <= tvx::max_characteristics && state.marks.Status == 0; ++c) {
-        const std::string name = trimmed(state.names[static_cast<std::size_t>(c)]);
+        const std::string name = tvx::trimmed(state.names[static_cast<std::size_t>(c)]);
         if (name.empty()) continue;
         state.trap.step(Step::open_named_file, [&] { disk.open_input(gauge_file_number, name); });
         state.trap.step(Step::close_named_file, [&] { disk.close(gauge_file_number); });

@@ -25,12 +25,6 @@ void glyph_at(State& state, int row, int col, char glyph) {
     print_at(state, row, col, std::string(1, glyph));
 }
 
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 void colour(State& state, int fg, int bg) {
     if (state.colour_display()) state.machine.screen().color(fg, bg);
 }
@@ -81,7 +75,7 @@ void DrawFrame(State& state) {
     glyph_at(state, 11, 48, tee_right);
     glyph_at(state, 11, 80, tee_left);
     print_at(state, 11, 49, line_of(31));
-    print_at(state, 1, 49, "VOL: " + state.Volume + " " + trimmed(state.VolumeLabel));
+    print_at(state, 1, 49, "VOL: " + state.Volume + " " + tvx::trimmed(state.VolumeLabel));
     print_at(state, 1, 36, state.machine.clock().date_text());
     print_at(state, 11, 58, "INSTRUCTION");
     print_at(state, 1, 2, state.DatabaseKind);

@@ -288,6 +288,12 @@ double entry_value(std::string_view text) {
     return value;
 }
 
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 long round_half_even(double value) {
     if (std::isnan(value)) return 0;
     constexpr double top = 9.0e18;

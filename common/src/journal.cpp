@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pc/disk.h"
+#include "pc/encoding.h"
 #include "pc/error.h"
 #include "pc/folder_lock.h"
 #include "pc/interrupt.h"
@@ -35,29 +36,21 @@ struct Closing {
     ~Closing() { disk.close(number); }
 };
 
-constexpr char hex_digits[] = "0123456789ABCDEF";
-
 std::string hex_of(const Bytes& bytes) {
     std::string out;
     out.reserve(2 * bytes.size());
     for (std::uint8_t b : bytes) {
-        out += hex_digits[b >> 4];
-        out += hex_digits[b & 15];
+        out += pc::hex_digits[b >> 4];
+        out += pc::hex_digits[b & 15];
     }
     return out;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<Bytes> bytes_of_hex(std::string_view text) {
     if (text.size() % 2 != 0) return std::nullopt;
     Bytes out(text.size() / 2);
     for (std::size_t i = 0; i < out.size(); ++i) {
-        int hi = hex_value(text[2 * i]), lo = hex_value(text[2 * i + 1]);
+        int hi = pc::hex_value(text[2 * i]), lo = pc::hex_value(text[2 * i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }

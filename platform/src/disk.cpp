@@ -540,26 +540,23 @@ TextInput& Disk::open_input(int number, const std::string& dos_path) {
     return *s.input;
 }
 
-TextOutput& Disk::open_output(int number, const std::string& dos_path) {
+TextOutput& Disk::open_text_output(int number, const std::string& dos_path, int flags) {
     Slot& s = slot(number);
     if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
     faults_.count(FaultOp::open);
     std::string path = resolve_path(dos_path, settings_);
-    int fd = open_host(path, O_WRONLY | O_CREAT | O_TRUNC, Operation::open_write);
+    int fd = open_host(path, O_WRONLY | O_CREAT | flags, Operation::open_write);
     s.output = std::make_unique<TextOutput>(fd, path, faults_);
     interrupt::output_opened(path);
     return *s.output;
 }
 
+TextOutput& Disk::open_output(int number, const std::string& dos_path) {
+    return open_text_output(number, dos_path, O_TRUNC);
+}
+
 TextOutput& Disk::open_append(int number, const std::string& dos_path) {
-    Slot& s = slot(number);
-    if (s.open()) throw Failure(err::file_already_open, "file " + std::to_string(number));
-    faults_.count(FaultOp::open);
-    std::string path = resolve_path(dos_path, settings_);
-    int fd = open_host(path, O_WRONLY | O_CREAT | O_APPEND, Operation::open_write);
-    s.output = std::make_unique<TextOutput>(fd, path, faults_);
-    interrupt::output_opened(path);
-    return *s.output;
+    return open_text_output(number, dos_path, O_APPEND);
 }
 
 namespace {

@@ -8,10 +8,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "pc/encoding.h"
+
 namespace pc {
 namespace {
-
-constexpr char hex_digits[] = "0123456789ABCDEF";
 
 std::string escape(std::string_view value) {
     std::string out;
@@ -29,13 +29,6 @@ std::string escape(std::string_view value) {
     return out;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 [[noreturn]] void malformed(std::size_t line, const std::string& why) {
     throw std::invalid_argument("hand-off file line " + std::to_string(line) + ": " + why);
 }
@@ -51,8 +44,8 @@ std::string unescape(std::string_view value, std::size_t line) {
             continue;
         }
         bool room = i + 3 < value.size() && value[i + 1] == 'x';
-        int hi = room ? hex_value(value[i + 2]) : -1;
-        int lo = room ? hex_value(value[i + 3]) : -1;
+        int hi = room ? hex_value_any_case(value[i + 2]) : -1;
+        int lo = room ? hex_value_any_case(value[i + 3]) : -1;
         if (hi < 0) lo = -1;
         if (lo < 0) malformed(line, "bad escape (expected \\xHH)");
         out += static_cast<char>(hi * 16 + lo);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pc/encoding.h"
+
 namespace pc::term {
 
 std::string_view cursor_reset(CursorStyle style) {
@@ -17,26 +19,6 @@ std::string shape_sequence(CursorShape shape, CursorStyle style) {
 }
 
 }  // namespace
-
-void append_utf8(std::string& out, char32_t ch) {
-    auto put = [&](std::uint32_t b) { out += static_cast<char>(b); };
-    auto u = static_cast<std::uint32_t>(ch);
-    if (u < 0x80) {
-        put(u);
-    } else if (u < 0x800) {
-        put(0xC0 | (u >> 6));
-        put(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        put(0xE0 | (u >> 12));
-        put(0x80 | ((u >> 6) & 0x3F));
-        put(0x80 | (u & 0x3F));
-    } else {
-        put(0xF0 | (u >> 18));
-        put(0x80 | ((u >> 12) & 0x3F));
-        put(0x80 | ((u >> 6) & 0x3F));
-        put(0x80 | (u & 0x3F));
-    }
-}
 
 // A short stretch of unchanged one-byte cells in the current colours (blanks: on the current
 // background) is cheaper to write again than to jump over.

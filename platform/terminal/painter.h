@@ -24,9 +24,6 @@ enum class CursorStyle { decscusr, linux_console };
 // The bytes that give the cursor the terminal's own default shape again.
 std::string_view cursor_reset(CursorStyle style);
 
-// UTF-8 bytes of one character.
-void append_utf8(std::string& out, char32_t ch);
-
 class Painter {
   public:
     explicit Painter(ColourLevel level, CursorStyle style = CursorStyle::decscusr)

@@ -28,4 +28,7 @@ double entry_value(std::string_view text);
 // Nearest whole number, halves to the even neighbour.
 long round_half_even(double value);
 
+// The text without leading and trailing blanks.
+std::string trimmed(const std::string& text);
+
 }  // namespace tvx

@@ -218,6 +218,8 @@ class Disk {
     int last_lock_id_ = 0;
     std::function<void(const std::string&)> lock_notice_;
     Slot& slot(int number);
+    // open_output and open_append: the text file opened with `flags` (O_TRUNC or O_APPEND).
+    TextOutput& open_text_output(int number, const std::string& dos_path, int flags);
     void release_lock(int id);
 };
 
