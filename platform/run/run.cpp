@@ -12,9 +12,7 @@
 #include "pc/headless_backend.h"
 #include "pc/interrupt.h"
 #include "pc/terminal_backend.h"
-#ifdef TALVEX_HAVE_WINDOW
 #include "pc/window_backend.h"
-#endif
 
 namespace pc {
 namespace {
@@ -28,15 +26,9 @@ std::unique_ptr<Backend> make_backend(const Settings& settings, const std::strin
         case DisplayKind::terminal:
             return make_terminal_backend(settings, program);
         case DisplayKind::window:
-#ifdef TALVEX_HAVE_WINDOW
             return make_window_backend(settings, program);
-#else
-            break;
-#endif
     }
-    throw std::invalid_argument(
-        "TALVEX_DISPLAY=\"window\": the window display is not available in this build; use "
-        "terminal or headless");
+    throw std::invalid_argument("unknown display");
 }
 
 void write_error_line(const std::string& text) {
