@@ -27,7 +27,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "TALVEX is a suite of menu-driven programs for statistical quality control and reliability:
 short-run and multi-characteristic control charts with zone tests, gauge file import, Weibull
 probability plots and Weibull study import and export. It runs in a terminal on the same
-database files, screens and keys as on the PC it was written for.")
+database files, screens and keys as on the PC it was written for, and in a desktop window or
+any web browser (talvex web).")
 set(CPACK_PACKAGE_CONTACT "TALVEX for Linux developers <talvex@example.org>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,16 +5,17 @@
 #   scripts/install-deps.sh --test   also the test, benchmark, fuzz and format tools (test.sh, CI)
 set -euo pipefail
 
-# Building and running: the compiler, libpng, zlib, SDL2 (the window display) and the screen
-# fonts.
-packages=(build-essential cmake libpng-dev zlib1g-dev libsdl2-dev console-data)
+# Building and running: the compiler, libpng, zlib, SDL2 (the window display), Boost's headers
+# (Beast and Asio: the web display) and the screen fonts.
+packages=(build-essential cmake libpng-dev zlib1g-dev libsdl2-dev libboost-dev console-data)
 optional=()
 if [ "${1:-}" = "--test" ]; then
   # Tests, benchmarks, fuzzing and formatting; the Debian package check (dpkg-dev, file); the
-  # window tests on a virtual X server (xvfb, xdotool, imagemagick).
+  # window tests on a virtual X server (xvfb, xdotool, imagemagick); the web display's tests in
+  # headless Chromium over its DevTools protocol (chromium, nlohmann-json3-dev).
   packages+=(googletest libgtest-dev libgmock-dev libbenchmark-dev
              clang libclang-rt-14-dev clang-format tmux hyperfine
-             dpkg-dev file xvfb xdotool imagemagick)
+             dpkg-dev file xvfb xdotool imagemagick chromium nlohmann-json3-dev)
   # The DIF interchange tests also read and write files with a real spreadsheet program; they
   # say they were skipped when it is not there.
   optional+=(gnumeric)

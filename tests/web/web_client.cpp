@@ -1,0 +1,253 @@
+#include "web_client.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+// (utility before Asio: its coroutine header uses std::exchange without including it)
+#include <boost/asio.hpp>
+#include <boost/beast.hpp>
+
+#include "support/run_program.h"
+
+namespace webtest {
+namespace {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+const std::string bin_dir = TALVEX_BIN_DIR;
+
+std::string first_line(int fd, int limit_ms) {
+    std::string line;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (line.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buf[256];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        line.append(buf, static_cast<std::size_t>(n));
+    }
+    return line.substr(0, line.find('\n'));
+}
+
+}  // namespace
+
+WebServer::~WebServer() {
+    if (pid > 0) stop(2000);
+}
+
+bool WebServer::stop(int limit_ms) {
+    if (pid <= 0) return true;
+    ::kill(pid, SIGTERM);
+    for (int waited = 0; waited < limit_ms; waited += 10) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+    return false;
+}
+
+std::unique_ptr<WebServer> start_server(const std::vector<std::string>& arguments,
+                                        const std::string& listen) {
+    auto s = std::make_unique<WebServer>();
+    const std::string dir = support::make_temp_dir();
+    s->folder = dir + "/demo";
+    s->printer = dir + "/printer";
+    s->err_file = dir + "/server.err";
+    if (std::system((bin_dir + "/tvxdb demo " + s->folder + " >/dev/null").c_str()) != 0) {
+        ADD_FAILURE() << "tvxdb demo failed";
+        return nullptr;
+    }
+    int out[2];
+    if (::pipe(out) != 0) return nullptr;
+    std::vector<std::string> args{"talvex-web", "--listen", listen};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    args.push_back(s->folder);
+    s->pid = ::fork();
+    if (s->pid == 0) {
+        ::dup2(out[1], 1);
+        const int err = ::open(s->err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        ::setenv("TALVEX_PRINTER", s->printer.c_str(), 1);
+        ::setenv("TALVEX_CLOCK", "01-02-2026 10:20:30", 1);
+        ::unsetenv("TALVEX_PATH");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv((bin_dir + "/talvex-web").c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    s->url = first_line(out[0], 10000);
+    ::close(out[0]);
+    const std::size_t token_at = s->url.find("/?token=");
+    const std::size_t colon = s->url.rfind(':', token_at);
+    if (!s->url.starts_with("http://") || token_at == std::string::npos || colon < 7) {
+        ADD_FAILURE() << "talvex-web printed \"" << s->url
+                      << "\"; its errors: " << support::read_file(s->err_file);
+        return nullptr;
+    }
+    s->port =
+        static_cast<unsigned short>(std::stoi(s->url.substr(colon + 1, token_at - colon - 1)));
+    s->token = s->url.substr(token_at + 8);
+    return s;
+}
+
+HttpAnswer http_get(unsigned short port, const std::string& target, const std::string& method) {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(128u << 20);
+    if (method == "HEAD") parser.skip(true);
+    http::read(stream, buffer, parser);
+    const auto& res = parser.get();
+    HttpAnswer a;
+    a.status = static_cast<int>(res.result_int());
+    a.body = res.body();
+    a.content_type = std::string(res[http::field::content_type]);
+    a.disposition = std::string(res[http::field::content_disposition]);
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+    return a;
+}
+
+int handshake_status(unsigned short port, const std::string& token, const std::string& origin) {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    http::request<http::empty_body> req{http::verb::get, "/session?token=" + token, 11};
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    req.set(http::field::upgrade, "websocket");
+    req.set(http::field::connection, "Upgrade");
+    req.set(http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+    req.set(http::field::sec_websocket_version, "13");
+    if (!origin.empty()) req.set(http::field::origin, origin);
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.skip(true);  // a 101 has no body; a refusal's body is not needed
+    beast::error_code ec;
+    http::read_header(stream, buffer, parser, ec);
+    return ec ? 0 : static_cast<int>(parser.get().result_int());
+}
+
+struct Session::Impl {
+    net::io_context ioc;
+    websocket::stream<beast::tcp_stream> ws{ioc};
+    beast::flat_buffer buffer;
+    bool open = false;
+};
+
+Session::~Session() {
+    if (impl_ && impl_->open) close();
+}
+
+std::unique_ptr<Session> Session::open(unsigned short port, const std::string& token,
+                                       const std::string& origin) {
+    auto s = std::unique_ptr<Session>(new Session);
+    s->impl_ = std::make_unique<Impl>();
+    auto& ws = s->impl_->ws;
+    beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::string from = origin.empty() ? "http://" + host : origin;
+    ws.set_option(websocket::stream_base::decorator(
+        [from](websocket::request_type& req) { req.set(http::field::origin, from); }));
+    websocket::permessage_deflate deflate;
+    deflate.client_enable = true;
+    ws.set_option(deflate);
+    ws.read_message_max(8u << 20);
+    websocket::response_type res;
+    beast::error_code ec;
+    ws.handshake(res, host, "/session?token=" + token, ec);
+    if (ec) return nullptr;
+    s->impl_->open = true;
+    return s;
+}
+
+std::optional<Session::Message> Session::read() {
+    if (!impl_->open) return std::nullopt;
+    beast::error_code ec;
+    impl_->buffer.clear();
+    impl_->ws.read(impl_->buffer, ec);
+    if (ec) {
+        impl_->open = false;
+        return std::nullopt;
+    }
+    return Message{impl_->ws.got_binary(), beast::buffers_to_string(impl_->buffer.data())};
+}
+
+void Session::send_text(const std::string& text) {
+    impl_->ws.text(true);
+    impl_->ws.write(net::buffer(text));
+}
+
+void Session::close() {
+    beast::error_code ec;
+    impl_->ws.close(websocket::close_code::going_away, ec);
+    impl_->open = false;
+}
+
+std::optional<Update> parse_update(const std::string& b) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(b[at]); };
+    const auto u16 = [&](std::size_t at) { return byte(at) | (byte(at + 1) << 8); };
+    if (b.size() < 71 || b[0] != 'F') return std::nullopt;
+    Update u{u16(1), u16(3), u16(5), u16(7), u16(9), u16(11), byte(61) != 0, {}};
+    if (b.size() != 71 + static_cast<std::size_t>(u.w * u.h)) return std::nullopt;
+    u.pixels.assign(b.begin() + 71, b.end());
+    return u;
+}
+
+std::vector<pid_t> session_leaders(pid_t server) {
+    std::vector<pid_t> leaders;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return leaders;
+    while (const dirent* e = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0) continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0, group = 0;
+        rest >> state >> parent >> group;
+        if (parent == server && group == pid && state != 'Z') leaders.push_back(pid);
+    }
+    ::closedir(proc);
+    return leaders;
+}
+
+bool group_alive(pid_t group) {
+    return ::kill(-group, 0) == 0;
+}
+
+}  // namespace webtest
