@@ -376,8 +376,13 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
         write_programs();
     }
 
+    // What waits goes in one write, so a burst of keys reaches the socket at once.
     void write_programs() {
         if (programs_writing_ || programs_out_.empty() || !programs_.is_open()) return;
+        while (programs_out_.size() > 1) {
+            programs_out_[programs_out_.size() - 2] += programs_out_.back();
+            programs_out_.pop_back();
+        }
         programs_writing_ = true;
         net::async_write(programs_, net::buffer(programs_out_.front()),
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {

@@ -28,6 +28,7 @@ namespace {
 
 constexpr const char* fd_variable = "TALVEX_WINDOW_FD";
 constexpr int key_wait_ms = 10;
+constexpr std::uint32_t max_message = 4096;  // the window sends keys and its end, nothing longer
 constexpr const char* window_executable = "talvex-window";
 
 // The inherited socket, or -1 when there is none (or the setting names no socket).
@@ -140,7 +141,6 @@ class WindowBackend final : public Backend {
     bool shown_ = false;
     std::uint64_t generation_ = 0;
     window::Frame last_;
-    window::MessageReader reader_;
     std::deque<std::string> keys_;
 
     void send(const std::string& bytes) {
@@ -153,21 +153,31 @@ class WindowBackend final : public Backend {
         }
     }
 
-    // Waits up to `ms` for the window to say something, then takes all it said.
+    // Waits up to `ms` for the window to say something, then takes one message off the socket,
+    // and no byte more: keys typed ahead of a hand-over stay there for the next program, as they
+    // stayed in the PC's keyboard buffer.
     void receive(int ms) {
         pollfd p{fd_, POLLIN, 0};
         if (::poll(&p, 1, ms) <= 0) return;
-        char buf[4096];
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        char head[5];
+        const ssize_t n = ::recv(fd_, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
         if (n == 0) throw ProgramExit{0};
-        if (n < 0) return;
-        reader_.add(std::string_view(buf, static_cast<std::size_t>(n)));
-        while (auto m = reader_.next()) {
-            if (m->type == 'K' && !m->payload.empty() && m->payload.size() <= 2)
-                keys_.push_back(m->payload);
-            else if (m->type == 'Q')
-                throw ProgramExit{0};
-        }
+        if (n < static_cast<ssize_t>(sizeof head)) return;  // the rest is on its way
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(head[1 + i])) << (8 * i);
+        if (length > max_message) throw ProgramExit{0};  // not the window speaking
+        std::string message(sizeof head + length, '\0');
+        if (::recv(fd_, message.data(), message.size(), MSG_PEEK | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(message.size()))
+            return;
+        if (::recv(fd_, message.data(), message.size(), MSG_DONTWAIT) !=
+            static_cast<ssize_t>(message.size()))
+            throw ProgramExit{0};
+        if (head[0] == 'K' && length >= 1 && length <= 2)
+            keys_.push_back(message.substr(sizeof head));
+        else if (head[0] == 'Q')
+            throw ProgramExit{0};
     }
 };
 

@@ -121,6 +121,16 @@ TEST_F(WebServerTest, ASessionRunsHubMainAndTakesKeys) {
     EXPECT_EQ(webtest::session_leaders(server->pid).size(), 1u);
 }
 
+TEST_F(WebServerTest, KeysTypedAheadOfAHandOverReachTheNextProgram) {
+    auto s = webtest::Session::open(server->port, server->token);
+    ASSERT_TRUE(s);
+    ASSERT_TRUE(wait_for_text(*s, "HUB-MAIN"));
+    // All at once: HUB-MAIN takes the first two and hands over; LIFEMENU the next two.
+    for (const char* k : {"2", "Enter", "2", "Enter"}) s->key(k);
+    std::string seen;
+    EXPECT_TRUE(wait_for_text(*s, "TALVEX - LIFEPLOT", &seen)) << seen;
+}
+
 TEST_F(WebServerTest, ClosingThePageEndsItsProcessTree) {
     auto s = webtest::Session::open(server->port, server->token);
     ASSERT_TRUE(s);

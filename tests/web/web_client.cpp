@@ -191,11 +191,25 @@ std::unique_ptr<Session> Session::open(unsigned short port, const std::string& t
     return s;
 }
 
-std::optional<Session::Message> Session::read() {
+std::optional<Session::Message> Session::read(std::chrono::milliseconds limit) {
     if (!impl_->open) return std::nullopt;
     beast::error_code ec;
+    bool done = false;
     impl_->buffer.clear();
-    impl_->ws.read(impl_->buffer, ec);
+    impl_->ws.async_read(impl_->buffer, [&](beast::error_code e, std::size_t) {
+        ec = e;
+        done = true;
+    });
+    impl_->ioc.restart();
+    impl_->ioc.run_for(limit);
+    if (!done) {
+        // Nothing came in time: the session is given up.
+        beast::get_lowest_layer(impl_->ws).socket().close(ec);
+        impl_->ioc.restart();
+        impl_->ioc.run();
+        impl_->open = false;
+        return std::nullopt;
+    }
     if (ec) {
         impl_->open = false;
         return std::nullopt;

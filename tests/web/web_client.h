@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,8 +53,9 @@ class Session {
         bool binary = false;
         std::string bytes;
     };
-    // The next message; nullopt once the server has closed the session.
-    std::optional<Message> read();
+    // The next message; nullopt once the server has closed the session, or when none comes
+    // within `limit` (the session is then closed).
+    std::optional<Message> read(std::chrono::milliseconds limit = std::chrono::seconds(15));
     void send_text(const std::string& text);
     // The page's keydown: "K<modifiers> <key>".
     void key(const std::string& name, unsigned modifiers = 0) {
