@@ -89,7 +89,7 @@ check_web() {
   [[ "$url" =~ ^http://127\.0\.0\.1:([0-9]+)/\?token=[0-9a-f]{64}$ ]] ||
     { kill "$pid"; fail "talvex web ($2) printed \"$url\" ($(cat "$work/web-$2.err"))"; }
   port=${BASH_REMATCH[1]}
-  status=$(page_status "$port" "/${url#*/?}")
+  status=$(page_status "$port" "/?token=${url##*token=}")
   [ "$status" = 200 ] || { kill "$pid"; fail "talvex web ($2) answered its page with $status"; }
   status=$(page_status "$port" "/")
   [ "$status" = 403 ] || { kill "$pid"; fail "talvex web ($2) answered without the token with $status"; }
