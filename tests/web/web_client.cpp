@@ -68,8 +68,9 @@ bool WebServer::stop(int limit_ms) {
     return false;
 }
 
-std::unique_ptr<WebServer> start_server(const std::vector<std::string>& arguments,
-                                        const std::string& listen) {
+std::unique_ptr<WebServer> start_server(
+    const std::vector<std::string>& arguments, const std::string& listen,
+    const std::vector<std::pair<std::string, std::string>>& env) {
     auto s = std::make_unique<WebServer>();
     const std::string dir = support::make_temp_dir();
     s->folder = dir + "/demo";
@@ -92,6 +93,7 @@ std::unique_ptr<WebServer> start_server(const std::vector<std::string>& argument
         ::setenv("TALVEX_PRINTER", s->printer.c_str(), 1);
         ::setenv("TALVEX_CLOCK", "01-02-2026 10:20:30", 1);
         ::unsetenv("TALVEX_PATH");
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace webtest {
@@ -27,9 +28,11 @@ struct WebServer {
 };
 
 // Starts build/bin/talvex-web --listen LISTEN with `arguments` in a new demo installation
-// (TALVEX_CLOCK fixed); nullptr with a test failure when it does not print its address.
-std::unique_ptr<WebServer> start_server(const std::vector<std::string>& arguments = {},
-                                        const std::string& listen = "127.0.0.1:0");
+// (TALVEX_CLOCK fixed, `env` added); nullptr with a test failure when it does not print its
+// address.
+std::unique_ptr<WebServer> start_server(
+    const std::vector<std::string>& arguments = {}, const std::string& listen = "127.0.0.1:0",
+    const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // The HTTP status that a WebSocket handshake to /session gets (101 when it is taken).
 int handshake_status(unsigned short port, const std::string& token, const std::string& origin);
