@@ -139,10 +139,12 @@ bool has_record(const Journal& journal, std::size_t file, long record) {
     return false;
 }
 
-// The journal of `writes`: the files' lengths and the old bytes of every record to change.
-Journal old_state(pc::Disk& disk, const std::string& folder,
-                  const std::vector<RecordWrite>& writes) {
+// The journal of `writes` and of the files about to grow: the files' lengths and the old bytes
+// of every record to change.
+Journal old_state(pc::Disk& disk, const std::string& folder, const std::vector<RecordWrite>& writes,
+                  const std::vector<GrowingFile>& growing = {}) {
     Journal journal;
+    for (const GrowingFile& g : growing) file_index(journal, {g.file, g.record_length, 1, {}});
     for (const RecordWrite& w : writes) file_index(journal, w);
     for (std::size_t i = 0; i < journal.files.size(); ++i) {
         JournalFile& f = journal.files[i];
@@ -358,14 +360,9 @@ Change::~Change() {
     }
 }
 
-void Change::journal_lengths(const std::vector<GrowingFile>& files) {
-    Journal journal;
-    for (const GrowingFile& g : files) file_index(journal, {g.file, g.record_length, 1, {}});
-    for (JournalFile& f : journal.files) {
-        Closing closing{disk_, file_number};
-        f.old_size =
-            disk_.open_random(file_number, path_of(folder_, f.name), f.record_length).size_bytes();
-    }
+void Change::journal_lengths(const std::vector<GrowingFile>& files,
+                             const std::vector<RecordWrite>& in_place) {
+    Journal journal = old_state(disk_, folder_, in_place, files);
     put_journal(disk_, folder_, journal);
     journal_ = std::move(journal);
 }
@@ -384,6 +381,90 @@ void Change::done() {
     }
     remove_journal(disk_, folder_);
     done_ = true;
+}
+
+}  // namespace tvx
+
+namespace tvx {
+
+namespace {
+constexpr int append_number = 13;               // the file that grows, open while the append lasts
+constexpr std::size_t batch_bytes = 256 << 10;  // records written at once
+}  // namespace
+
+Append::Append(pc::Disk& disk, const std::string& folder, const GrowingFile& file,
+               std::vector<RecordWrite> in_place)
+    : change_(disk, folder), disk_(disk), folder_(folder), in_place_(std::move(in_place)) {
+    name_ = file.file;
+    created_ = disk_.entry(path_of(folder_, name_)).kind == pc::Entry::missing;
+    file_ = &disk_.open_random(append_number, path_of(folder_, file.file), file.record_length);
+    try {
+        const std::int64_t size = file_->size_bytes();
+        first_ = next_ = static_cast<long>(size / file.record_length) + 1;
+        // A part of a record at the end is written over by the first new one: it is kept.
+        std::vector<RecordWrite> kept = in_place_;
+        if (size % file.record_length != 0)
+            kept.push_back({file.file, file.record_length, next_, {}});
+        change_.journal_lengths({file}, kept);
+    } catch (...) {
+        disk_.close(append_number);
+        throw;
+    }
+    buffer_.reserve(batch_bytes);
+}
+
+Append::~Append() {
+    try {
+        undo();
+    } catch (const pc::Failure&) {
+        // The journal stays; the next program that opens the database puts the bytes back.
+    }
+    disk_.close(append_number);
+}
+
+void Append::add(std::span<const std::uint8_t> record) {
+    if (record.size() != static_cast<std::size_t>(file_->record_length()))
+        throw std::invalid_argument("a record of " + std::to_string(record.size()) + " bytes");
+    buffer_.insert(buffer_.end(), record.begin(), record.end());
+    if (buffer_.size() >= batch_bytes) flush();
+}
+
+void Append::flush() {
+    if (buffer_.empty()) return;
+    file_->write_records(next_, buffer_);
+    next_ += static_cast<long>(buffer_.size()) / file_->record_length();
+    buffer_.clear();
+}
+
+void Append::done() {
+    flush();
+    for (const RecordWrite& w : in_place_) {
+        if (w.file == name_) {
+            file_->write(w.record, w.bytes);
+            continue;
+        }
+        Closing closing{disk_, file_number};
+        disk_.open_random(file_number, path_of(folder_, w.file), w.record_length)
+            .write(w.record, w.bytes);
+    }
+    disk_.close(append_number);
+    change_.done();
+    done_ = true;
+}
+
+// The old lengths and bytes back; a file the append made is removed again.
+void Append::undo() {
+    if (done_) return;
+    disk_.close(append_number);
+    change_.undo();
+    done_ = true;
+    if (created_) {
+        try {
+            disk_.remove(path_of(folder_, name_));
+        } catch (const pc::Failure&) {
+            // An empty file stays: it holds no records.
+        }
+    }
 }
 
 }  // namespace tvx

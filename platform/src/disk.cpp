@@ -61,8 +61,10 @@ bool write_fully(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
     if (::fstat(fd, &st) != 0) return false;
     off_t old_size = st.st_size;
     off_t at = offset < 0 ? old_size : offset;
-    std::vector<std::uint8_t> old(bytes.size());
-    ssize_t old_n = at < old_size ? ::pread(fd, old.data(), old.size(), at) : 0;
+    // Only the bytes the write covers inside the old length have anything to put back.
+    std::vector<std::uint8_t> old(
+        at < old_size ? std::min(bytes.size(), static_cast<std::size_t>(old_size - at)) : 0);
+    ssize_t old_n = old.empty() ? 0 : ::pread(fd, old.data(), old.size(), at);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
@@ -265,6 +267,30 @@ void RecordFile::write(long record, std::span<const std::uint8_t> bytes) {
     std::copy_n(bytes.begin(), std::min(bytes.size(), whole.size()), whole.begin());
     off_t at = static_cast<off_t>(record - 1) * record_length_;
     if (!write_fully(fd_, whole, at)) fail_from_errno(Operation::write, host_path_);
+}
+
+void RecordFile::write_records(long first, std::span<const std::uint8_t> bytes) {
+    const auto length = static_cast<std::size_t>(record_length_);
+    if (bytes.size() % length != 0)
+        throw std::invalid_argument("not whole records of " + std::to_string(record_length_));
+    if (first < 1) throw Failure(err::bad_record_number, "record " + std::to_string(first));
+    // Each record counts as a write of its own: where one is to fail, the ones before it land.
+    const std::size_t count = bytes.size() / length;
+    for (std::size_t k = 0; k < count; ++k) {
+        try {
+            faults_.count(FaultOp::write);
+        } catch (const Failure&) {
+            if (k > 0) write_run(first, bytes.first(k * length));
+            throw;
+        }
+    }
+    write_run(first, bytes);
+}
+
+void RecordFile::write_run(long first, std::span<const std::uint8_t> bytes) {
+    if (!writable()) refuse_write();
+    off_t at = static_cast<off_t>(first - 1) * record_length_;
+    if (!write_fully(fd_, bytes, at)) fail_from_errno(Operation::write, host_path_);
 }
 
 // ---- text input ----

@@ -226,6 +226,21 @@ TEST_F(DiskTest, AWriteToAFileThatMayOnlyBeReadGivesTheSystemsReason) {
     disk.close(1);
 }
 
+// Records written together count one write each: where one is to fail, those before it land
+// and nothing of it or behind it does.
+TEST_F(DiskTest, RecordsWrittenTogetherCountAsOneWriteEach) {
+    auto faulty = pc::Faults::parse("write=61@3");
+    pc::Disk d(settings, faulty);
+    auto& file = d.open_random(1, at("STUDY"), 2);
+    const std::string bytes = "aabbccdd";
+    const auto span = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_PC_FAILURE(file.write_records(2, span), 61);
+    EXPECT_EQ(support::read_file(at("STUDY")), std::string("\0\0aabb", 6));
+    EXPECT_THROW(file.write_records(1, span.first(3)), std::invalid_argument);
+    file.write_records(4, span.first(4));  // the fourth write on: no failure
+    EXPECT_EQ(support::read_file(at("STUDY")), std::string("\0\0aabbaabb", 10));
+}
+
 // A line longer than the bound is not read whole, however long it is.
 TEST_F(DiskTest, BoundedLinesStopAtTheFirstLongerLine) {
     support::write_file(at("IN.TXT"), "abc\r\nabcd\nabcde");

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@
 
 namespace pc {
 class Disk;
-}
+class RecordFile;
+}  // namespace pc
 
 namespace tvx {
 
@@ -100,7 +102,10 @@ class Change {
     Change(const Change&) = delete;
     Change& operator=(const Change&) = delete;
 
-    void journal_lengths(const std::vector<GrowingFile>& files);
+    // `in_place` records about to be written over inside the files' present lengths are
+    // journaled with their old bytes.
+    void journal_lengths(const std::vector<GrowingFile>& files,
+                         const std::vector<RecordWrite>& in_place = {});
     void done();
     void undo();  // the old lengths back now (a failure when they cannot be put back)
 
@@ -110,6 +115,41 @@ class Change {
     pc::FolderLock lock_;
     std::optional<Journal> journal_;
     bool done_ = false;
+};
+
+// Many records appended to one file of a database, and a few records of its files written in
+// place, all or nothing, as a Change: the journal holds the old lengths and the old bytes of
+// the records written in place only, none of the appended ones, and the new records go out a
+// large write at a time behind the old end (each counting as a write of its own for fault
+// injection). Without `done` (a failure, a refused record, the end of the program) the old
+// lengths and bytes come back. The file that grows is file number 13 while the append lasts.
+class Append {
+  public:
+    Append(pc::Disk& disk, const std::string& folder, const GrowingFile& file,
+           std::vector<RecordWrite> in_place);
+    ~Append();
+    Append(const Append&) = delete;
+    Append& operator=(const Append&) = delete;
+
+    long old_records() const { return first_ - 1; }  // whole records the file held
+    void add(std::span<const std::uint8_t> record);  // one record of the file's length
+    // The records left and those in place written, the files synced, the journal removed.
+    void done();
+    void undo();  // the old lengths and bytes back now (a file it made removed)
+
+  private:
+    Change change_;
+    pc::Disk& disk_;
+    std::string folder_;
+    std::vector<RecordWrite> in_place_;
+    std::string name_;
+    pc::RecordFile* file_ = nullptr;
+    bool created_ = false;  // the file did not exist before
+    bool done_ = false;     // done or undone
+    long first_ = 1;        // the first new record
+    long next_ = 1;         // where the buffer's records go
+    Bytes buffer_;
+    void flush();
 };
 
 }  // namespace tvx

@@ -54,6 +54,9 @@ class RecordFile {
     std::vector<std::uint8_t> read(long record);
     // Writes exactly record_length bytes at record n (shorter data is padded with zero bytes).
     void write(long record, std::span<const std::uint8_t> bytes);
+    // Whole records from record `first` on in one write, each counted as a write of its own
+    // for fault injection (the records before an injected failure land, as one by one).
+    void write_records(long first, std::span<const std::uint8_t> bytes);
     // Whether writes can reach the file (it was opened for reading and writing).
     bool writable() const { return write_refusal_ == 0; }
     // The file's length in bytes, and cutting it back to `bytes` (never longer than it is).
@@ -71,6 +74,7 @@ class RecordFile {
     Faults& faults_;
     int write_refusal_;
     [[noreturn]] void refuse_write() const;
+    void write_run(long first, std::span<const std::uint8_t> bytes);
 };
 
 // Sequential text input. Items follow the programs' INPUT # rules: blanks (and tabs) before an
