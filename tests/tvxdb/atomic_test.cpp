@@ -93,6 +93,41 @@ TEST(TvxdbAtomic, AFailureOrKillAtAnyOpenOrWriteLeavesOldOrNewBytes) {
     }
 }
 
+// The samples of a quality study go out in large writes behind the old ones: a failure or kill
+// at any write leaves the database's files with all their old bytes or all the new ones.
+TEST(TvxdbAtomic, AQualityAppendStoppedAtAnyWriteLeavesOldOrNewBytes) {
+    const fs::path demo = tvxdb_test::demo_dir();
+    const fs::path csv = demo / "samples.csv";
+    std::ofstream(csv) << "sample,date,time,remark,c1 flag,c1 x1,c1 x2,c2 flag,c2 x1,c2 x2,"
+                          "c3 flag,c3 x1,c3 x2\n"
+                          ",01-02-1994,07:00,,T,1.5,1.25,T,2,2,S,,\n"
+                          ",01-02-1994,08:00,,T,1.5,1.5,T,2,3,S,,\n";
+    const fs::path bad = demo / "bad.csv";
+    std::ofstream(bad) << "sample\n";
+    const fs::path study = demo / "CTLDATA/B/CTL-1.2";
+    fs::copy(demo / "CTLDATA", demo / "OLD", fs::copy_options::recursive);
+    const tvxdb_test::Tree before = tvxdb_test::snapshot(demo / "CTLDATA");
+    const std::vector<std::string> import{"import-csv", csv.string(), study.string(), "--append"};
+    ASSERT_EQ(run_tvxdb(import).status, 0);
+    const tvxdb_test::Tree after = tvxdb_test::snapshot(demo / "CTLDATA");
+    ASSERT_NE(before, after);
+    for (const char* rule : {"write=61@", "write=kill@", "open=kill@"}) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(rule + std::to_string(n));
+            ASSERT_LT(n, 100) << "the import never completed";
+            fs::remove_all(demo / "CTLDATA");
+            fs::copy(demo / "OLD", demo / "CTLDATA", fs::copy_options::recursive);
+            const Tool t = tvxdb_process(rule + std::to_string(n), import, demo);
+            if (t.status == 0) break;
+            // The next command that changes the database puts a change left half-way back.
+            EXPECT_EQ(run_tvxdb({"import-csv", bad.string(), study.string(), "--append"}).status,
+                      1);
+            const tvxdb_test::Tree now = tvxdb_test::snapshot(demo / "CTLDATA");
+            EXPECT_TRUE(now == before || now == after);
+        }
+    }
+}
+
 TEST(TvxdbAtomic, AStudyThatCannotBeReadIsNotReplaced) {
     const fs::path demo = tvxdb_test::demo_dir();
     const fs::path csv = demo / "values.csv";

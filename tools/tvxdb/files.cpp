@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "pc/disk.h"
@@ -220,6 +221,48 @@ void DatabaseChange::write(const std::vector<tvx::RecordWrite>& writes) {
                           ", and the next program of the suite or tvxdb command that changes "
                           "the database puts them back");
         throw Refused(why + "; nothing was changed");
+    }
+}
+
+namespace {
+
+// Puts the old lengths and bytes back; false when that cannot be done (the journal stays).
+bool undone(std::optional<tvx::Append>& append) {
+    try {
+        if (append) append->undo();
+        return true;
+    } catch (const pc::Failure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void DatabaseChange::append(const tvx::GrowingFile& file,
+                            const std::vector<tvx::RecordWrite>& in_place,
+                            const std::function<void(tvx::Append&)>& fill) {
+    pc::Disk& disk = held_->tool.disk;
+    const std::string& prefix = held_->prefix;
+    const std::string journal = tvx::journal_file_name(prefix);
+    const std::string kept = "; the old records are kept in " + journal +
+                             ", and the next program of the suite or tvxdb command that "
+                             "changes the database puts them back";
+    std::optional<tvx::Append> append;
+    try {
+        append.emplace(disk, prefix, file, in_place);
+        fill(*append);
+        append->done();
+    } catch (const pc::Failure& f) {
+        std::vector<tvx::RecordWrite> files = in_place;
+        files.insert(files.begin(), {file.file, file.record_length, 1, {}});
+        const std::string why = "cannot write " + names_of(files) + " in " +
+                                (prefix.empty() ? "." : prefix) + " (error " +
+                                std::to_string(f.number()) + ": " + f.what() + ")";
+        if (!undone(append) || disk.file_exists(journal)) throw Refused(why + kept);
+        throw Refused(why + "; nothing was changed");
+    } catch (const Refused& r) {
+        if (!undone(append)) throw Refused(r.what() + kept);
+        throw;
     }
 }
 

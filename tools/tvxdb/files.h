@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -68,6 +69,11 @@ class DatabaseChange {
     // (injected failures of TALVEX_FAULTS count as in the programs). Refused on failure, saying
     // what was and was not changed.
     void write(const std::vector<tvx::RecordWrite>& writes);
+    // Records appended to `file` in large writes, with `in_place` records written too, all or
+    // nothing (tvx::Append): `fill` adds the records; when it throws (a refused row), the files
+    // get their old lengths and bytes back. Refused on failure as `write`.
+    void append(const tvx::GrowingFile& file, const std::vector<tvx::RecordWrite>& in_place,
+                const std::function<void(tvx::Append&)>& fill);
 
   private:
     struct Held;

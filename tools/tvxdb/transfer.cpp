@@ -1,5 +1,6 @@
 #include "transfer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -185,24 +186,24 @@ void quality_import(CsvReader& csv, const fs::path& path, bool append) {
         throw Refused(path.string() + " already holds " + std::to_string(records - 1) +
                       " samples (use --append to add behind them)");
     const fs::path folder = where.library.parent_path();
-    const std::string name = relative_name(path, folder);
-    std::vector<tvx::RecordWrite> writes;
-    if (records == 0) writes.push_back({name, length, 1, tvx::encode_study_header({}, nchar)});
-    const std::size_t existing = records == 0 ? 0 : static_cast<std::size_t>(records) - 1;
-    CsvRow row;
-    for (std::size_t r = 1; csv.next(row); ++r) {
-        check_room(r, row, existing + r, max_samples, "samples");
-        const int sample = static_cast<int>(existing + r);
-        writes.push_back({name, length, sample + 1,
-                          tvx::encode_sample(quality_row(row, r, sample, nchar, n), nchar, n)});
-    }
+    std::vector<tvx::RecordWrite> library;
     if (where.study == product.StudyCount + 1) {
         LibraryRecord updated = product;
         updated.StudyCount = where.study;
-        writes.push_back({relative_name(where.library, folder), quality_library_record_length,
-                          where.item, tvx::encode_library_record(updated)});
+        library.push_back({relative_name(where.library, folder), quality_library_record_length,
+                           where.item, tvx::encode_library_record(updated)});
     }
-    change.write(writes);
+    // The samples go behind the old ones as they are read; a refused row takes them back.
+    change.append({relative_name(path, folder), length}, library, [&](tvx::Append& study) {
+        if (study.old_records() == 0) study.add(tvx::encode_study_header({}, nchar));
+        const auto existing = static_cast<std::size_t>(std::max(study.old_records() - 1, 0L));
+        CsvRow row;
+        for (std::size_t r = 1; csv.next(row); ++r) {
+            check_room(r, row, existing + r, max_samples, "samples");
+            const int sample = static_cast<int>(existing + r);
+            study.add(tvx::encode_sample(quality_row(row, r, sample, nchar, n), nchar, n));
+        }
+    });
 }
 
 // ---- Weibull --------------------------------------------------------------------------------
