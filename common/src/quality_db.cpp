@@ -66,36 +66,14 @@ int LibraryRecord::study_count_used() const {
 
 LibraryRecord decode_library_record(std::span<const std::uint8_t> record) {
     LibraryRecord r;
-    r.Status = get_text(record, 0, 3);
-    r.ProductText = get_text(record, 3, 16);
-    r.IdentificationText = get_text(record, 19, 8);
-    r.StudyLabel1 = get_text(record, 27, 10);
-    r.StudyLabel2 = get_text(record, 37, 10);
-    r.StudyLabel3 = get_text(record, 47, 10);
-    r.CharCount = get_i16(record, 57);
-    r.SampleSize = get_i16(record, 59);
-    r.StudyCount = get_i16(record, 61);
-    r.LibraryFlag1 = get_text(record, 63, 1);
-    r.LibraryFlag2 = get_text(record, 64, 1);
-    r.LibraryNumber = get_i16(record, 65);
+    decode_fields(library_layout, record, r);
     r.raw.assign(record.begin(), record.end());
     return r;
 }
 
 Bytes encode_library_record(const LibraryRecord& r) {
     Bytes rec = sized_record(r.raw, LibraryRecord::length);
-    put_text(rec, 0, 3, r.Status);
-    put_text(rec, 3, 16, r.ProductText);
-    put_text(rec, 19, 8, r.IdentificationText);
-    put_text(rec, 27, 10, r.StudyLabel1);
-    put_text(rec, 37, 10, r.StudyLabel2);
-    put_text(rec, 47, 10, r.StudyLabel3);
-    put_count(rec, 57, r.CharCount);
-    put_count(rec, 59, r.SampleSize);
-    put_count(rec, 61, r.StudyCount);
-    put_text(rec, 63, 1, r.LibraryFlag1);
-    put_text(rec, 64, 1, r.LibraryFlag2);
-    put_count(rec, 65, r.LibraryNumber);
+    encode_fields(library_layout, rec, r);
     return rec;
 }
 

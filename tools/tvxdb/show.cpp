@@ -1,5 +1,7 @@
 #include "show.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <regex>
@@ -24,6 +26,35 @@ Field real(const std::string& name, float value) {
     return {name, Field::Kind::real, {}, 0, value};
 }
 
+// The fields of `layout` as they stand in `rec` from byte `base`, named with `prefix`; a row of
+// values shows at most `limit` of them, each named with its number from 1.
+template <class Record, std::size_t N>
+void add_fields(std::vector<Field>& shown, const std::array<tvx::Field<Record>, N>& layout,
+                const Bytes& rec, const std::string& prefix = "", std::size_t base = 0,
+                std::size_t limit = tvx::all_values) {
+    for (const tvx::Field<Record>& f : layout) {
+        for (std::size_t k = 0; k < std::min(f.count, limit); ++k) {
+            const std::string name =
+                prefix + std::string(f.name) + (f.count > 1 ? std::to_string(k + 1) : "");
+            const std::size_t at = base + f.offset + f.width * k;
+            switch (f.type) {
+                case tvx::FieldType::text:
+                    shown.push_back(text(name, tvx::get_text(rec, at, f.width)));
+                    break;
+                case tvx::FieldType::letter:
+                    shown.push_back(text(name, std::string(1, tvx::get_text(rec, at, 1)[0])));
+                    break;
+                case tvx::FieldType::integer:
+                    shown.push_back(integer(name, tvx::get_i16(rec, at)));
+                    break;
+                case tvx::FieldType::real:
+                    shown.push_back(real(name, tvx::get_f32(rec, at)));
+                    break;
+            }
+        }
+    }
+}
+
 std::string plural(std::size_t n, const std::string& what) {
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
@@ -41,15 +72,11 @@ ShownFile labels(const std::string& bytes) {
 }
 
 ShownRecord library_fields(const Bytes& rec, std::size_t number) {
-    const LibraryRecord r = tvx::decode_library_record(rec);
-    return {"record " + std::to_string(number),
-            {text("Status", r.Status), text("ProductText", r.ProductText),
-             text("IdentificationText", r.IdentificationText), text("StudyLabel1", r.StudyLabel1),
-             text("StudyLabel2", r.StudyLabel2), text("StudyLabel3", r.StudyLabel3),
-             integer("CharCount", r.CharCount), integer("SampleSize", r.SampleSize),
-             integer("StudyCount", r.StudyCount), text("LibraryFlag1", r.LibraryFlag1),
-             text("LibraryFlag2", r.LibraryFlag2), integer("LibraryNumber", r.LibraryNumber),
-             text("Byte67", tvx::get_text(rec, 67, 1)), text("Byte68", tvx::get_text(rec, 68, 1))}};
+    ShownRecord shown{"record " + std::to_string(number), {}};
+    add_fields(shown.fields, tvx::library_layout, rec);
+    shown.fields.push_back(text("Byte67", tvx::get_text(rec, 67, 1)));
+    shown.fields.push_back(text("Byte68", tvx::get_text(rec, 68, 1)));
+    return shown;
 }
 
 ShownFile quality_library(const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tvx/bytes.h"
+#include "tvx/record_layout.h"
 
 namespace pc {
 class Disk;
@@ -54,24 +55,38 @@ inline constexpr int volume_label_length = 20;
 
 struct LibraryRecord {
     static constexpr int length = 100;
-    std::string Status;              // 0, 3: "DLT" = deleted slot
-    std::string ProductText;         // 3, 16
-    std::string IdentificationText;  // 19, 8
-    std::string StudyLabel1;         // 27, 10
-    std::string StudyLabel2;         // 37, 10
-    std::string StudyLabel3;         // 47, 10
-    int CharCount = 0;               // 57, as stored
-    int SampleSize = 0;              // 59, as stored
-    int StudyCount = 0;              // 61, as stored
-    std::string LibraryFlag1;        // 63, 1
-    std::string LibraryFlag2;        // 64, 1
-    int LibraryNumber = 0;           // 65
-    Bytes raw;                       // the record as read (67 onward carried unchanged)
+    std::string Status;  // "DLT" = deleted slot
+    std::string ProductText;
+    std::string IdentificationText;
+    std::string StudyLabel1;
+    std::string StudyLabel2;
+    std::string StudyLabel3;
+    int CharCount = 0;   // as stored
+    int SampleSize = 0;  // as stored
+    int StudyCount = 0;  // as stored
+    std::string LibraryFlag1;
+    std::string LibraryFlag2;
+    int LibraryNumber = 0;
+    Bytes raw;  // the record as read (67 onward carried unchanged)
 
     bool deleted() const;
     int char_count_used() const;   // CharCount clamped to 1..10
     int sample_size_used() const;  // SampleSize clamped to 1..6
     int study_count_used() const;  // StudyCount, 0 when negative
+};
+inline constexpr std::array library_layout = {
+    field<&LibraryRecord::Status>("Status", 0, 3),
+    field<&LibraryRecord::ProductText>("ProductText", 3, 16),
+    field<&LibraryRecord::IdentificationText>("IdentificationText", 19, 8),
+    field<&LibraryRecord::StudyLabel1>("StudyLabel1", 27, 10),
+    field<&LibraryRecord::StudyLabel2>("StudyLabel2", 37, 10),
+    field<&LibraryRecord::StudyLabel3>("StudyLabel3", 47, 10),
+    field<&LibraryRecord::CharCount>("CharCount", 57),
+    field<&LibraryRecord::SampleSize>("SampleSize", 59),
+    field<&LibraryRecord::StudyCount>("StudyCount", 61),
+    field<&LibraryRecord::LibraryFlag1>("LibraryFlag1", 63, 1),
+    field<&LibraryRecord::LibraryFlag2>("LibraryFlag2", 64, 1),
+    field<&LibraryRecord::LibraryNumber>("LibraryNumber", 65),
 };
 LibraryRecord decode_library_record(std::span<const std::uint8_t> record);
 Bytes encode_library_record(const LibraryRecord& rec);
