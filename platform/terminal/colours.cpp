@@ -26,7 +26,10 @@ std::string sgr(int fg, int bg, ColourLevel level) {
     }
     int f = ansi_colour(fg);
     int fore = f < 8 ? 30 + f : 90 + f - 8;
-    return "\x1b[0;" + std::to_string(fore) + ";" + std::to_string(40 + ansi_colour(bg & 7)) + "m";
+    // A bright background whose dark colour is the foreground (a chart's dark dots on dark grey)
+    // takes the other grey, so the dots stay visible.
+    int back = bg > 7 && (bg & 7) == fg ? (fg == 7 ? 0 : 7) : bg & 7;
+    return "\x1b[0;" + std::to_string(fore) + ";" + std::to_string(40 + ansi_colour(back)) + "m";
 }
 
 bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,

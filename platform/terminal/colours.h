@@ -33,7 +33,8 @@ inline constexpr std::array<int, 16> indexed_colours = {16,  19, 34, 37, 124, 12
 
 // The SGR sequence that sets foreground `fg` and background `bg` (both 0-15). SGR 40-47 give
 // 16-colour terminals 8 backgrounds: there a bright background shows as its dark colour, as on
-// the PC's text screen (whose views hold the dark colour already).
+// the PC's text screen (whose views hold the dark colour already), or as a grey where that
+// colour is the foreground.
 std::string sgr(int fg, int bg, ColourLevel level);
 
 bool locale_is_utf8(const std::string& lc_all, const std::string& lc_ctype,

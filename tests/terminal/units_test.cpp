@@ -214,6 +214,9 @@ TEST(Colours, PcColoursOnSixteenAnsiColours) {
     // Eight backgrounds: a bright one shows as its dark colour, as on the PC's text screen.
     EXPECT_EQ(sgr(15, 12, ColourLevel::ansi16), "\x1b[0;97;41m");
     EXPECT_EQ(sgr(0, 14, ColourLevel::ansi16), "\x1b[0;30;43m");
+    // Dark dots on a dark grey cell would vanish on black: they go on light grey instead.
+    EXPECT_EQ(sgr(0, 8, ColourLevel::ansi16), "\x1b[0;30;47m");
+    EXPECT_EQ(sgr(7, 15, ColourLevel::ansi16), "\x1b[0;37;40m");
 }
 
 TEST(Colours, PcColoursOnTheIndexedPalette) {
