@@ -1,15 +1,18 @@
 // LIFEPLOT's graph: estimation and drawing of five studies of 240 values each on the sheet, the
 // estimation alone, and the PNG of the finished sheet in both display types (the transcript
-// image, pixels one to one, and the print job, scaled to the monitor's proportions).
+// image, pixels one to one, and the print job, scaled to the monitor's proportions), and the
+// sheet in a terminal without images.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "painter.h"
 #include "pc/fonts.h"
 #include "pc/png.h"
 #include "pc/screen.h"
 #include "sheet.h"
 #include "tvx/weibull_estimation.h"
+#include "view.h"
 
 namespace {
 
@@ -95,6 +98,25 @@ BENCHMARK(BM_SheetPngFreshEncoder)
     ->ArgName("colour")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The finished sheet in a terminal without images: the hybrid view at a scale (1 for 80 x 25,
+// 2 for 160 x 50) and the bytes of a full redraw on 256 colours.
+void BM_SheetInTheTerminal(benchmark::State& state) {
+    pc::Screen screen(&pc::shared_fonts());
+    draw_sheet(screen, state.range(0) == 1, five_studies());
+    const int scale = static_cast<int>(state.range(1));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        pc::term::View view = pc::term::hybrid_view(screen, true, scale);
+        pc::term::Painter painter(pc::term::ColourLevel::indexed256);
+        bytes = painter.paint(view).size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SheetInTheTerminal)
+    ->ArgNames({"colour", "scale"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
