@@ -30,6 +30,7 @@ enum class Step {
     open_gauge_file = 3210,
     read_gauge_line = 3220,
     close_gauge_file = 3230,
+    lock_database = 3305,  // the change lock, from the study's length read to the flags written
     open_characteristics = 3310,
     read_characteristic = 3320,
     open_study = 3330,
@@ -39,7 +40,9 @@ enum class Step {
     open_sample_flags = 3360,
     read_sample_flag = 3370,
     write_sample_flag = 3380,
+    write_journal = 3335,  // the old lengths of the study and its sample flags
     close_files = 3390,
+    remove_journal = 3395,
     start_data_entry = 4954,  // KX-ENT looked up and started
 };
 

@@ -1,13 +1,17 @@
 // Saving: the readings of every characteristic cut into samples of the product's sample size,
 // one SampleRecord per sample appended to the study (all with one date and time; "T" blocks
 // with the readings rounded to the characteristic's decimal places, "S" blocks where a
-// characteristic has no sample), then the sample-flag file brought up to the new samples.
+// characteristic has no sample), then the sample-flag file brought up to the new samples. The
+// two files change together: under the database's change lock, through its journal, so that
+// whatever stops the save (a failure the trap ends, a full disk, a kill) leaves both as they were.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "gaugeimp.h"
 #include "pc/machine.h"
 #include "tvx/format.h"
+#include "tvx/journal.h"
 #include "tvx/print_at.h"
 
 namespace gaugeimp {
@@ -150,6 +154,32 @@ void UpdateSampleFlags(State& s, const Import& im) {
     s.trap.step(Step::close_files, [&] { s.machine.disk().close_all(); });
 }
 
+// The quality database's folder (<KIND>DATA) as the journal names it, and a file's name in it.
+std::string journal_folder(const State& s) {
+    return s.paths().database_folder();
+}
+std::string name_in_folder(const State& s, const std::string& file) {
+    return file.substr(journal_folder(s).size());
+}
+
+// The records the save writes, for the journal: the study's samples, and the flags: all up to
+// the new samples when the flag file is empty (UpdateSampleFlags), else the new samples' ones.
+std::vector<tvx::RecordWrite> save_writes(State& s, const Import& im, pc::RecordFile& study) {
+    const tvx::QualityPaths p = s.paths();
+    const int length = tvx::quality_study_record_length(s.char_count);
+    const std::string study_name =
+        name_in_folder(s, p.study_file(s.block.ItemNumber, s.block.StudyNumber));
+    std::vector<tvx::RecordWrite> writes;
+    const long first = study.record_count() + 1;
+    for (long r = first; r < first + im.samples; ++r) writes.push_back({study_name, length, r, {}});
+    const std::string flags_file = p.sample_flag_file(s.block.ItemNumber, s.block.StudyNumber);
+    const std::string flags_name = name_in_folder(s, flags_file);
+    const bool no_flags = s.machine.disk().entry(flags_file).bytes < tvx::SampleFlagRecord::length;
+    for (long r = no_flags ? 1 : im.samples_before + 1; r <= im.samples_before + im.samples; ++r)
+        writes.push_back({flags_name, tvx::SampleFlagRecord::length, r, {}});
+    return writes;
+}
+
 }  // namespace
 
 float RoundTo(float x, int d) {
@@ -173,11 +203,16 @@ void SaveSamples(State& state) {
         return;
     }
     fill_up(state, im);
+    std::optional<tvx::Change> change;
+    state.trap.step(Step::lock_database,
+                    [&] { change.emplace(state.machine.disk(), journal_folder(state)); });
     read_characteristics(state, im);
     pc::RecordFile& study = open_study(state, im);
+    state.trap.step(Step::write_journal, [&] { change->journal_lengths({}, save_writes(state, im, study)); });
     write_samples(state, im, study);
     state.trap.step(Step::close_files, [&] { state.machine.disk().close(study_file_number); });
     UpdateSampleFlags(state, im);
+    state.trap.step(Step::remove_journal, [&] { change->done(); });
 }
 
 }  // namespace gaugeimp

@@ -19,6 +19,7 @@ namespace lifemenu {
 // The guarded steps; the identifier is printed where the fatal line shows the source line.
 enum class Step {
     read_config = 3020,
+    roll_back = 3030,  // a change another program left half-way in the library's folder
     start_program = 3300,
     make_data_dir = 3516,  // the existence test of the data path
     remove_data_dir = 3520,

@@ -2,12 +2,15 @@
 // starting another program.
 #include "lifemenu.h"
 #include "pc/machine.h"
+#include "tvx/journal.h"
 
 namespace lifemenu {
 
 int run(pc::Machine& machine) {
     State state(machine);  // installs the trap with the menu's own rule for the data directory
     state.config = tvx::start_reliability(machine, state.trap, Step::read_config);
+    state.trap.step(Step::roll_back,
+                    [&] { tvx::roll_back(machine.disk(), state.config.DataPath); });
     menu_screen(state);
     item_entry(state);
 }

@@ -97,6 +97,7 @@ void dif_transfer(State& s, const std::string& name) {
     DifReader reader(open_source(s, name));
     std::optional<DifHeader> header = reader.header();
     long announced = header ? whole_fields(header->tuple_count) : 0;
+    const pc::FolderLock lock = LockDatabase(s);
     ReadStudyValues(s);
     clear_status(s);
     const int n = value_count(s);
@@ -166,12 +167,16 @@ bool next_line(ByteSource& source, SourceFields& fields, DelimitedLine& line) {
     return false;
 }
 
-void delimited_transfer(State& s, const std::string& name, int n) {
+void delimited_transfer(State& s, const std::string& name) {
     please_wait(s);
     clear_status(s);
     ByteSource source(open_source(s, name));
     clear_status(s);
-    int room = tvx::study_capacity - n;
+    // The values as they are under the lock: another program may have added some meanwhile.
+    const pc::FolderLock lock = LockDatabase(s);
+    ReadStudyValues(s);
+    const int n = value_count(s);
+    int room = std::max(tvx::study_capacity - n, 0);
     int m = 1;
     DelimitedLine line;
     while (m <= room && next_line(source, s.fields, line)) {
@@ -217,7 +222,7 @@ void ImportDelimited(State& s) {
     }
     s.field_count = line.field_count;
     if (!MapFields(s)) return;
-    delimited_transfer(s, name, n);
+    delimited_transfer(s, name);
     tvx::WaitKey(s.machine);
 }
 

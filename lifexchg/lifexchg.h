@@ -39,6 +39,7 @@ enum class Step {
     read_library = 501,
     read_study_header = 601,
     read_study_page = 602,
+    lock_database = 610,  // the change lock, from the study's values read to the import stored
     open_study = 611,
     store_import = 613,  // the study and the library, together
     read_study_size = 621,
@@ -88,6 +89,10 @@ void ReadStudyValues(State& s);
 std::vector<tvx::RecordWrite> WriteStudyValues(State& s);
 std::optional<tvx::RecordWrite> UpdateStudySize(State& s);
 void StoreImport(State& s);
+// The database's change lock (a trapped step: 70 after TALVEX_LOCK_WAIT, F10 tries again), held
+// by an import from its reading of the study's values to its store, so that no other program's
+// change lands in between.
+pc::FolderLock LockDatabase(State& s);
 // Values of the selected study in memory.
 int value_count(const State& s);
 

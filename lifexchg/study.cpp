@@ -82,6 +82,13 @@ std::optional<tvx::RecordWrite> UpdateStudySize(State& s) {
                             record};
 }
 
+pc::FolderLock LockDatabase(State& s) {
+    pc::FolderLock lock;
+    s.trap.step(Step::lock_database,
+                [&] { lock = s.machine.disk().lock_folder(s.DataPath, pc::LockKind::change); });
+    return lock;
+}
+
 void StoreImport(State& s) {
     std::vector<tvx::RecordWrite> writes = WriteStudyValues(s);
     if (std::optional<tvx::RecordWrite> library = UpdateStudySize(s)) writes.push_back(*library);

@@ -2,6 +2,7 @@
 // four-chart view and the zone view, and the hand-over by ReturnCode.
 #include "multchrt.h"
 #include "pc/machine.h"
+#include "tvx/journal.h"
 #include "tvx/print_at.h"
 
 namespace multchrt {
@@ -21,6 +22,8 @@ void start(State& s) {
     s.library_flag2 = s.block.LibraryFlag2;
     s.product_text = s.block.ProductText;
     s.saved_char_number = s.block.CharNumber;
+    // A change another program left half-way is put back before anything is read.
+    tvx::roll_back(s.machine.disk(), quality_paths(s).database_folder());
 }
 
 void multi_pass(State& s) {

@@ -3,6 +3,7 @@
 #include "chart.h"
 #include "pc/machine.h"
 #include "shortrun.h"
+#include "tvx/journal.h"
 #include "tvx/quality_db.h"
 
 namespace shortrun {
@@ -45,6 +46,8 @@ void prepare_volume(State& state) {
     const tvx::QualityPaths paths = quality_paths(state);
     make_dir(state, Step::make_kind_dir, paths.kind_directory());
     make_dir(state, Step::make_volume_dir, paths.volume_directory());
+    state.trap.step(Step::roll_back,
+                    [&] { tvx::roll_back(state.machine.disk(), paths.database_folder()); });
     file_step(state, Step::read_volume_label, label_file_number, [&] {
         state.VolumeLabel = tvx::read_volume_label(state.machine.disk(), label_file_number, paths);
     });

@@ -35,6 +35,7 @@ enum class Step {
     make_kind_dir = 210,
     make_volume_dir = 220,
     read_volume_label = 230,
+    roll_back = 240,  // a change another program left half-way in the database
     open_library = 1010,
     read_library = 1020,
     read_characteristics = 1030,

@@ -10,6 +10,7 @@
 #include "siblings.h"
 #include "tvx/frame.h"
 #include "tvx/handoff.h"
+#include "tvx/journal.h"
 #include "tvx/quality_db.h"
 
 namespace siblings {
@@ -133,6 +134,7 @@ void list_newest_samples(pc::Machine& machine, const tvx::HandOffBlock& b) {
     const std::string path = paths.study_file(b.ItemNumber, b.StudyNumber);
     pc::Disk& disk = machine.disk();
     try {
+        tvx::roll_back(disk, paths.database_folder());
         if (!disk.file_exists(path)) {
             print_at(screen, list_row, 3, "NO STUDY FILE " + path.substr(0, 60));
             return;
@@ -160,6 +162,7 @@ void list_library(pc::Machine& machine, const tvx::HandOffBlock& b) {
     const QualityChoice choice = choice_of(b);
     const tvx::QualityPaths paths{b.DataPath, choice.kind, choice.volume};
     try {
+        tvx::roll_back(machine.disk(), paths.database_folder());
         const long products = library_size(machine, paths);
         const std::string title =
             "LIBRARY " + paths.library_file() + ": " + std::to_string(products) + " PRODUCTS";

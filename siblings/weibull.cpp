@@ -7,6 +7,7 @@
 #include "siblings.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/journal.h"
 #include "tvx/wbl_cnf.h"
 #include "tvx/weibull_db.h"
 
@@ -58,7 +59,13 @@ void show_library(pc::Machine& machine, const tvx::WeibullConfig& config) {
         print_at(screen, first_row, 3, "NO LIBRARY.W UNDER THE DATA PATH");
         return;
     }
-    std::vector<std::string> lines = library_lines(machine.disk(), path);
+    tvx::roll_back(machine.disk(), config.DataPath);
+    std::vector<std::string> lines;
+    {
+        const pc::FolderLock reading =
+            machine.disk().lock_folder(config.DataPath, pc::LockKind::shared);
+        lines = library_lines(machine.disk(), path);
+    }
     int row = first_row;
     for (const std::string& line : lines) print_at(screen, row++, 3, line.substr(0, 77));
 }

@@ -7,6 +7,7 @@
 
 #include "pc/disk.h"
 #include "pc/error.h"
+#include "pc/folder_lock.h"
 
 namespace tvx {
 namespace {
@@ -29,6 +30,9 @@ bool is_not_set(float value) {
 
 std::string QualityPaths::kind_directory() const {
     return DataPath + DatabaseKind + "DATA";
+}
+std::string QualityPaths::database_folder() const {
+    return kind_directory() + "\\";
 }
 std::string QualityPaths::volume_directory() const {
     return kind_directory() + "\\" + Volume;
@@ -201,8 +205,11 @@ std::string read_volume_label(pc::Disk& disk, int file_number, const QualityPath
     pc::RecordFile& file =
         disk.open_random(file_number, paths.volume_label_file(), volume_label_length);
     if (file.record_count() == 0) {
+        // A change of the database: under its lock, and only when no other program made them.
+        const pc::FolderLock lock = disk.lock_folder(paths.database_folder(), pc::LockKind::change);
         Bytes blank(volume_label_length, ' ');
-        for (long v = 1; v <= 10; ++v) file.write(v, blank);
+        if (file.record_count() == 0)
+            for (long v = 1; v <= 10; ++v) file.write(v, blank);
     }
     std::string label(volume_label_length, ' ');
     int record = paths.Volume - 64;

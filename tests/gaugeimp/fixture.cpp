@@ -134,7 +134,15 @@ Run Database::run(const tvx::HandOffBlock& block, const std::vector<std::string>
     settings.faults = faults;
     settings.clock = "01-02-2026 10:20:30";
     settings.drives['G' - 'A'] = (root / "GAUGE").string();
+    settings.lock_wait_s = lock_wait_s;
     support::FakeMachine m(keys, settings);
+    if (at_key_wait)
+        m.backend->on_wait = [&](const pc::Screen& screen) {
+            std::vector<std::string> rows;
+            for (int row = 1; row <= 25; ++row)
+                rows.push_back(support::ScriptBackend::row_text(screen, row));
+            at_key_wait(rows);
+        };
     if (kx_ent) m.launcher->installed = {"KX-ENT"};
     m.machine->take_over(tvx::write_handoff_block(block));
     Run r;

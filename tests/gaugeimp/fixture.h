@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ class Database : public support::Installation {
 
     int char_count = 0;
     int sample_size = 0;
+    double lock_wait_s = 5;                                            // TALVEX_LOCK_WAIT of a run
+    std::function<void(const std::vector<std::string>&)> at_key_wait;  // rows 1 to 25
 };
 
 // Keys that name files for the characteristics from the first field on ("" skips one), each

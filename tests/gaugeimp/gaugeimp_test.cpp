@@ -293,13 +293,14 @@ TEST(Trap, ADiskFullWhileWritingShowsItsLineAndEndsAfterF10) {
     Database db;
     db.product({2}, 2, 1);
     db.gauge("A.TXT", gauge_file(5, 2));
-    const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{"x", f10}, "write=61@3");
+    const std::string before = db.study_bytes();
+    // The journal's four lines, the study's header, then the first sample and the second.
+    const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{"x", f10}, "write=61@7");
     EXPECT_EQ(r.at(-2, 25, 3, 37), "DATA DISK IS FULL. <F10> TO CONTINUE.");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.started, "");
-    // The two samples written before stay, as whole records.
-    EXPECT_EQ(db.study_bytes().size(), 4u * 75u);
-    EXPECT_EQ(db.samples().size(), 3u);
+    // The samples written before go again: the study and its flags change together or not.
+    EXPECT_EQ(db.study_bytes(), before);
 }
 
 TEST(Trap, ADeviceFailureRepeatsOnF10AndLeavesOnF2) {
@@ -319,7 +320,8 @@ TEST(Trap, AnyOtherFailureShowsTheFatalLine) {
     Database db;
     db.product({2}, 2);
     db.gauge("A.TXT", gauge_file(3, 2));
-    const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{"x"}, "write=75@1");
+    // The journal's four lines, then the first sample.
+    const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{"x"}, "write=75@5");
     EXPECT_EQ(r.at(-1, 25, 3, 61), "SYSTEM ERROR #  75  AT LINE #  3350 .  PRESS ANY KEY TO EXIT.");
     EXPECT_EQ(r.status, 1);
 }

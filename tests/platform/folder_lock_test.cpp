@@ -16,57 +16,14 @@
 #include "pc/disk.h"
 #include "pc/faults.h"
 #include "pc/settings.h"
+#include "support/lock_holder.h"
 #include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Another process holding the lock file with lockf (or a shared fcntl lock) until released.
-class Holder {
-  public:
-    Holder(const std::string& lock_file, bool shared = false) {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0666);
-            struct flock fl {};
-            fl.l_type = F_RDLCK;
-            const bool locked =
-                shared ? ::fcntl(fd, F_SETLKW, &fl) == 0 : ::lockf(fd, F_LOCK, 0) == 0;
-            char c = locked ? 'y' : 'n';
-            (void)!::write(ready[1], &c, 1);
-            (void)!::read(release[0], &c, 1);  // until the test closes its end
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        release_ = release[1];
-        char c = 0;
-        locked_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
-        ::close(ready[0]);
-    }
-    ~Holder() { release(); }
-    bool locked() const { return locked_; }
-    void release() {
-        if (release_ < 0) return;
-        ::close(release_);
-        release_ = -1;
-        ::waitpid(pid_, nullptr, 0);
-    }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        release();
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool locked_ = false;
-};
+using Holder = support::LockHolder;
 
 // Whether another process gets a lock of `type` on the file at once.
 bool another_process_can_lock(const std::string& lock_file, short type) {

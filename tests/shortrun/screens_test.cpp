@@ -312,8 +312,9 @@ TEST(ShortrunStart, FreshDiskGetsItsDirectoriesAndLabelFileOnly) {
     Install install;
     const support::RunResult r = install.run("<Dump>");
     EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(install.files(),
-              (std::set<std::string>{"SP.DAT", "CTLDATA", "CTLDATA/A", "CTLDATA/Vol-LBL"}));
+    // The label file is the database's first change, made under its lock (TALVEX.LCK).
+    EXPECT_EQ(install.files(), (std::set<std::string>{"SP.DAT", "CTLDATA", "CTLDATA/A",
+                                                      "CTLDATA/Vol-LBL", "CTLDATA/TALVEX.LCK"}));
     EXPECT_EQ(install.read("CTLDATA/Vol-LBL"), std::string(200, ' '));
     const std::string s = screen(r.transcript, 1);
     EXPECT_EQ(cells(s, 1, 49, 8), wide("VOL: A ") + U"\u2550");
@@ -376,7 +377,8 @@ TEST(ShortrunBadInput, ImpossibleCountsAndShortRecords) {
     install.write("CTLDATA/CTL-LIB.A", install.read("CTLDATA/CTL-LIB.A") + "SHORT");
     install.write("CTLDATA/A/CTL-2", "TRUNC");
     std::set<std::string> before = install.files();
-    before.insert("CTLDATA/Vol-LBL");  // the one file the start writes
+    before.insert("CTLDATA/Vol-LBL");     // the one file the start writes,
+    before.insert("CTLDATA/TALVEX.LCK");  // under the database's lock
     // Every product is selected (the short record is refused), their characteristics walked
     // and altered, study 35 of the product with two study files taken, the raw data entered.
     const std::string keys =

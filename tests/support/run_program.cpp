@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +184,63 @@ void expect_golden(const std::string& golden_path, const std::string& actual) {
     } else {
         fs::remove(actual_path);
     }
+}
+
+}  // namespace support
+
+namespace support {
+
+RunningProgram::RunningProgram(const std::string& program, const std::string& cwd, const Env& env) {
+    Env all = default_env(cwd);
+    for (const auto& e : env) all.push_back(e);
+    screen_ = cwd + "/screen.txt";
+    for (const auto& [name, value] : all)
+        if (name == "TALVEX_SCREEN") screen_ = value;
+    scratch_ = make_temp_dir();
+    const std::string keys_path = scratch_ + "/keys";
+    err_path_ = scratch_ + "/stderr";
+    out_path_ = scratch_ + "/stdout";
+    if (::mkfifo(keys_path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    if (!screen_.empty()) write_file(screen_, "");
+    const std::string exe = std::string(TALVEX_BIN_DIR) + "/" + program;
+    pid_ = fork();
+    if (pid_ == 0) exec_child(exe, cwd, keys_path, err_path_, out_path_, all);
+    keys_ = ::open(keys_path.c_str(), O_WRONLY);  // waits for the program to open its end
+}
+
+RunningProgram::~RunningProgram() {
+    if (keys_ >= 0) ::close(keys_);
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(scratch_);
+}
+
+void RunningProgram::type(const std::string& keys) {
+    ::signal(SIGPIPE, SIG_IGN);  // a program that ended is an error here, not the test's end
+    if (keys_ >= 0 && ::write(keys_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+        throw std::runtime_error("the program no longer reads keys");
+}
+
+bool RunningProgram::wait_for_err(const std::string& text, int limit_ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (read_file(err_path_).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+RunResult RunningProgram::finish() {
+    ::close(keys_);
+    keys_ = -1;
+    RunResult result;
+    result.status = wait_with_timeout(pid_, std::chrono::seconds(20));
+    pid_ = -1;
+    result.transcript = read_file(screen_.empty() ? out_path_ : screen_);
+    result.err = read_file(err_path_);
+    return result;
 }
 
 }  // namespace support

@@ -26,6 +26,27 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 RunResult run_program(const std::string& program, const std::string& keys, const std::string& cwd,
                       const Env& env = {});
 
+// A program started as run_program starts it, with its keys typed as the test sends them (its
+// standard input is a pipe that ends at `finish`), so a test can act between two keys.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& program, const std::string& cwd, const Env& env = {});
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    void type(const std::string& keys);
+    // Waits until standard error holds `text`; false when it does not within `limit_ms`.
+    bool wait_for_err(const std::string& text, int limit_ms) const;
+    // Ends the keys and waits for the program (killed after 20 seconds).
+    RunResult finish();
+
+  private:
+    int pid_ = -1;
+    int keys_ = -1;
+    std::string scratch_, screen_, err_path_, out_path_;
+};
+
 // Compares `actual` with the file at `golden_path` (relative paths are taken from the source
 // tree's tests/ folder).
 void expect_golden(const std::string& golden_path, const std::string& actual);

@@ -40,10 +40,11 @@ struct QualityPaths {
     std::string DatabaseKind = "CTL";  // "CTL" or "MVG"
     char Volume = 'A';                 // 'A' to 'J'
 
-    std::string kind_directory() const;                       // CTLDATA
-    std::string volume_directory() const;                     // CTLDATA\A
-    std::string volume_label_file() const;                    // CTLDATA\Vol-LBL
-    std::string library_file() const;                         // CTLDATA\CTL-LIB.A
+    std::string kind_directory() const;     // CTLDATA
+    std::string database_folder() const;    // CTLDATA\ : the folder of its lock and journal
+    std::string volume_directory() const;   // CTLDATA\A
+    std::string volume_label_file() const;  // CTLDATA\Vol-LBL
+    std::string library_file() const;       // CTLDATA\CTL-LIB.A
     std::string characteristic_file(int item) const;          // CTLDATA\A\CTL-7
     std::string study_file(int item, int study) const;        // CTLDATA\A\CTL-7.3
     std::string sample_flag_file(int item, int study) const;  // CTLDATA\A\CTLX-7.3
