@@ -423,7 +423,10 @@ TEST(OutsideTheDatabase, AReadOnlyStudySaysWhyItCannotBeWritten) {
     if (!read_only.made()) GTEST_SKIP() << "no read-only folder can be made here";
     const auto r = db.run(name_files({"G:\\A.TXT"}) + Keys{f2});
     EXPECT_EQ(r.at(-1, 25, 3, 11), "DISK ERROR,");
-    EXPECT_EQ(r.titles.back(), "TALVEX: write " + (db.root / "CTLDATA/A/CTL-1.1").string() + ": " +
+    // The journal takes the lengths of the study and its flags before anything is written, and
+    // the flag file, missing, cannot be made there.
+    EXPECT_EQ(r.titles.back(), "TALVEX: open for writing " +
+                                   (db.root / "CTLDATA/A/CTLX-1.1").string() + ": " +
                                    read_only.reason());
     EXPECT_EQ(db.study_bytes(), before);
 }
