@@ -208,7 +208,8 @@ void SaveSamples(State& state) {
                     [&] { change.emplace(state.machine.disk(), journal_folder(state)); });
     read_characteristics(state, im);
     pc::RecordFile& study = open_study(state, im);
-    state.trap.step(Step::write_journal, [&] { change->journal_lengths({}, save_writes(state, im, study)); });
+    state.trap.step(Step::write_journal,
+                    [&] { change->journal_lengths({}, save_writes(state, im, study)); });
     write_samples(state, im, study);
     state.trap.step(Step::close_files, [&] { state.machine.disk().close(study_file_number); });
     UpdateSampleFlags(state, im);
