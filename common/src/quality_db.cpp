@@ -85,50 +85,28 @@ Bytes encode_library_record(const LibraryRecord& r) {
 
 CharacteristicRecord decode_characteristic_record(std::span<const std::uint8_t> record) {
     CharacteristicRecord r;
-    r.CharName = get_text(record, 0, 15);
-    r.CharDescription = get_text(record, 15, 10);
-    r.Nominal = get_f32(record, 25);
-    r.PlusTolerance = get_f32(record, 29);
-    r.MinusTolerance = get_f32(record, 33);
-    r.DigitsLeft = get_i16(record, 37);
-    r.DecimalPlaces = get_i16(record, 39);
-    for (std::size_t k = 0; k < r.StoredValues.size(); ++k)
-        r.StoredValues[k] = get_f32(record, 41 + 4 * k);
-    r.GaugeFlag1 = get_text(record, 73, 1);
-    r.GaugeFlag2 = get_text(record, 74, 1);
-    r.GaugeText = get_text(record, 75, 20);
+    decode_fields(characteristic_layout, record, r);
     r.raw.assign(record.begin(), record.end());
     return r;
 }
 
 Bytes encode_characteristic_record(const CharacteristicRecord& r) {
     Bytes rec = sized_record(r.raw, CharacteristicRecord::length);
-    put_text(rec, 0, 15, r.CharName);
-    put_text(rec, 15, 10, r.CharDescription);
-    put_f32(rec, 25, r.Nominal);
-    put_f32(rec, 29, r.PlusTolerance);
-    put_f32(rec, 33, r.MinusTolerance);
-    put_count(rec, 37, r.DigitsLeft);
-    put_count(rec, 39, r.DecimalPlaces);
-    for (std::size_t k = 0; k < r.StoredValues.size(); ++k)
-        put_f32(rec, 41 + 4 * k, r.StoredValues[k]);
-    put_text(rec, 73, 1, r.GaugeFlag1);
-    put_text(rec, 74, 1, r.GaugeFlag2);
-    put_text(rec, 75, 20, r.GaugeText);
+    encode_fields(characteristic_layout, rec, r);
     return rec;
 }
 
 // ---- study ----
 
 int quality_study_record_length(int char_count) {
-    return 25 * clamp_count(char_count, 1, max_characteristics) + 50;
+    const int chars = clamp_count(char_count, 1, max_characteristics);
+    return static_cast<int>(sample_block_start +
+                            sample_block_size * static_cast<std::size_t>(chars));
 }
 
 StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record) {
     StudyHeaderRecord r;
-    r.StudyAttribute1 = get_text(record, 0, 10);
-    r.StudyAttribute2 = get_text(record, 10, 10);
-    r.StudyAttribute3 = get_text(record, 20, 10);
+    decode_fields(study_header_layout, record, r);
     r.raw.assign(record.begin(), record.end());
     return r;
 }
@@ -136,26 +114,18 @@ StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record) {
 Bytes encode_study_header(const StudyHeaderRecord& r, int char_count) {
     Bytes rec =
         sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
-    put_text(rec, 0, 10, r.StudyAttribute1);
-    put_text(rec, 10, 10, r.StudyAttribute2);
-    put_text(rec, 20, 10, r.StudyAttribute3);
+    encode_fields(study_header_layout, rec, r);
     return rec;
 }
 
 SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count, int sample_size) {
     SampleRecord r;
-    r.Date = get_text(record, 0, 10);
-    r.Time = get_text(record, 10, 5);
-    r.Remark = get_text(record, 15, 20);
-    int n = clamp_count(sample_size, 1, max_sample_size);
-    int chars = clamp_count(char_count, 1, max_characteristics);
+    decode_fields(sample_layout, record, r);
+    const auto n = static_cast<std::size_t>(clamp_count(sample_size, 1, max_sample_size));
+    const int chars = clamp_count(char_count, 1, max_characteristics);
     for (int c = 1; c <= chars; ++c) {
-        std::size_t block = 25 * static_cast<std::size_t>(c + 1);
         CharacteristicBlock b;
-        b.Flag = get_text(record, block, 1)[0];
-        for (int j = 0; j < n; ++j)
-            b.Measurement[static_cast<std::size_t>(j)] =
-                get_f32(record, block + 1 + 4 * static_cast<std::size_t>(j));
+        decode_fields(sample_block_layout, record, b, sample_block_offset(c), n);
         r.blocks.push_back(b);
     }
     r.raw.assign(record.begin(), record.end());
@@ -165,19 +135,12 @@ SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count,
 Bytes encode_sample(const SampleRecord& r, int char_count, int sample_size) {
     Bytes rec =
         sized_record(r.raw, static_cast<std::size_t>(quality_study_record_length(char_count)));
-    put_text(rec, 0, 10, r.Date);
-    put_text(rec, 10, 5, r.Time);
-    put_text(rec, 15, 20, r.Remark);
-    int n = clamp_count(sample_size, 1, max_sample_size);
-    int chars = clamp_count(char_count, 1, max_characteristics);
-    for (int c = 1; c <= chars && c <= static_cast<int>(r.blocks.size()); ++c) {
-        const CharacteristicBlock& b = r.blocks[static_cast<std::size_t>(c - 1)];
-        std::size_t block = 25 * static_cast<std::size_t>(c + 1);
-        rec[block] = static_cast<std::uint8_t>(b.Flag);
-        for (int j = 0; j < n; ++j)
-            put_f32(rec, block + 1 + 4 * static_cast<std::size_t>(j),
-                    b.Measurement[static_cast<std::size_t>(j)]);
-    }
+    encode_fields(sample_layout, rec, r);
+    const auto n = static_cast<std::size_t>(clamp_count(sample_size, 1, max_sample_size));
+    const int chars = clamp_count(char_count, 1, max_characteristics);
+    for (int c = 1; c <= chars && c <= static_cast<int>(r.blocks.size()); ++c)
+        encode_fields(sample_block_layout, rec, r.blocks[static_cast<std::size_t>(c - 1)],
+                      sample_block_offset(c), n);
     return rec;
 }
 
@@ -185,8 +148,7 @@ Bytes encode_sample(const SampleRecord& r, int char_count, int sample_size) {
 
 SampleFlagRecord decode_sample_flag(std::span<const std::uint8_t> record) {
     SampleFlagRecord r;
-    r.Flag = get_text(record, 0, 1);
-    r.Text = get_text(record, 1, 40);
+    decode_fields(sample_flag_layout, record, r);
     r.raw.assign(record.begin(), record.end());
     return r;
 }
@@ -194,8 +156,7 @@ SampleFlagRecord decode_sample_flag(std::span<const std::uint8_t> record) {
 Bytes encode_sample_flag(const SampleFlagRecord& r) {
     Bytes rec = r.raw;
     rec.resize(SampleFlagRecord::length, 0);
-    put_text(rec, 0, 1, r.Flag);
-    put_text(rec, 1, 40, r.Text);
+    encode_fields(sample_flag_layout, rec, r);
     return rec;
 }
 

@@ -91,19 +91,8 @@ ShownFile characteristics(const std::string& bytes) {
     ShownFile f{"", "quality characteristics", characteristic_record_length, {}};
     const auto records = split_records(bytes, characteristic_record_length);
     for (std::size_t c = 0; c < records.size(); ++c) {
-        const CharacteristicRecord r = tvx::decode_characteristic_record(records[c]);
-        ShownRecord shown{
-            "record " + std::to_string(c + 1),
-            {text("CharName", r.CharName), text("CharDescription", r.CharDescription),
-             real("Nominal", r.Nominal), real("PlusTolerance", r.PlusTolerance),
-             real("MinusTolerance", r.MinusTolerance), integer("DigitsLeft", r.DigitsLeft),
-             integer("DecimalPlaces", r.DecimalPlaces)}};
-        for (int k = 0; k < 7; ++k)
-            shown.fields.push_back(real("StoredValues" + std::to_string(k + 1),
-                                        r.StoredValues[static_cast<std::size_t>(k)]));
-        shown.fields.push_back(text("GaugeFlag1", r.GaugeFlag1));
-        shown.fields.push_back(text("GaugeFlag2", r.GaugeFlag2));
-        shown.fields.push_back(text("GaugeText", r.GaugeText));
+        ShownRecord shown{"record " + std::to_string(c + 1), {}};
+        add_fields(shown.fields, tvx::characteristic_layout, records[c]);
         f.records.push_back(shown);
     }
     return f;
@@ -120,23 +109,18 @@ ShownFile quality_study(const fs::path& path, const std::string& bytes) {
     const auto records = split_records(bytes, study_record_length(nchar));
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (r == 0) {
-            const StudyHeaderRecord h = tvx::decode_study_header(records[0]);
-            f.records.push_back({"header",
-                                 {text("StudyAttribute1", h.StudyAttribute1),
-                                  text("StudyAttribute2", h.StudyAttribute2),
-                                  text("StudyAttribute3", h.StudyAttribute3)}});
+            ShownRecord header{"header", {}};
+            add_fields(header.fields, tvx::study_header_layout, records[0]);
+            f.records.push_back(header);
             continue;
         }
-        const SampleRecord s = tvx::decode_sample(records[r], nchar, n);
-        ShownRecord shown{"sample " + std::to_string(r),
-                          {text("Date", s.Date), text("Time", s.Time), text("Remark", s.Remark)}};
-        for (std::size_t c = 0; c < s.blocks.size(); ++c) {
-            const std::string prefix = "c" + std::to_string(c + 1) + ".";
-            shown.fields.push_back(text(prefix + "Flag", std::string(1, s.blocks[c].Flag)));
-            for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j)
-                shown.fields.push_back(
-                    real(prefix + "x" + std::to_string(j + 1), s.blocks[c].Measurement[j]));
-        }
+        ShownRecord shown{"sample " + std::to_string(r), {}};
+        add_fields(shown.fields, tvx::sample_layout, records[r]);
+        const int blocks = std::clamp(nchar, 1, max_characteristics);
+        for (int c = 1; c <= blocks; ++c)
+            add_fields(shown.fields, tvx::sample_block_layout, records[r],
+                       "c" + std::to_string(c) + ".", tvx::sample_block_offset(c),
+                       static_cast<std::size_t>(n));
         f.records.push_back(shown);
     }
     return f;
@@ -146,9 +130,9 @@ ShownFile sample_flags(const std::string& bytes) {
     ShownFile f{"", "quality sample flags", sample_flag_record_length, {}};
     const auto records = split_records(bytes, sample_flag_record_length);
     for (std::size_t k = 0; k < records.size(); ++k) {
-        const SampleFlagRecord r = tvx::decode_sample_flag(records[k]);
-        f.records.push_back(
-            {"sample " + std::to_string(k + 1), {text("Flag", r.Flag), text("Text", r.Text)}});
+        ShownRecord shown{"sample " + std::to_string(k + 1), {}};
+        add_fields(shown.fields, tvx::sample_flag_layout, records[k]);
+        f.records.push_back(shown);
     }
     return f;
 }

@@ -94,20 +94,33 @@ Bytes encode_library_record(const LibraryRecord& rec);
 
 struct CharacteristicRecord {
     static constexpr int length = 100;
-    std::string CharName;                 // 0, 15
-    std::string CharDescription;          // 15, 10
-    float Nominal = NotSetMarker;         // 25
-    float PlusTolerance = NotSetMarker;   // 29
-    float MinusTolerance = NotSetMarker;  // 33
-    int DigitsLeft = 0;                   // 37
-    int DecimalPlaces = 0;                // 39
-    std::array<float, 7> StoredValues{};  // 41 + 4 (k - 1); [2..4] are the stored limits
-    std::string GaugeFlag1;               // 73, 1 (read, not interpreted)
-    std::string GaugeFlag2;               // 74, 1 (read, not interpreted)
-    std::string GaugeText;                // 75, 20 (read, not interpreted)
+    std::string CharName;
+    std::string CharDescription;
+    float Nominal = NotSetMarker;
+    float PlusTolerance = NotSetMarker;
+    float MinusTolerance = NotSetMarker;
+    int DigitsLeft = 0;
+    int DecimalPlaces = 0;
+    std::array<float, 7> StoredValues{};  // [2..4] are the stored limits
+    std::string GaugeFlag1;               // read, not interpreted
+    std::string GaugeFlag2;               // read, not interpreted
+    std::string GaugeText;                // read, not interpreted
     Bytes raw;
 
     std::string short_name() const { return CharName.substr(0, 4); }
+};
+inline constexpr std::array characteristic_layout = {
+    field<&CharacteristicRecord::CharName>("CharName", 0, 15),
+    field<&CharacteristicRecord::CharDescription>("CharDescription", 15, 10),
+    field<&CharacteristicRecord::Nominal>("Nominal", 25),
+    field<&CharacteristicRecord::PlusTolerance>("PlusTolerance", 29),
+    field<&CharacteristicRecord::MinusTolerance>("MinusTolerance", 33),
+    field<&CharacteristicRecord::DigitsLeft>("DigitsLeft", 37),
+    field<&CharacteristicRecord::DecimalPlaces>("DecimalPlaces", 39),
+    field<&CharacteristicRecord::StoredValues>("StoredValues", 41),
+    field<&CharacteristicRecord::GaugeFlag1>("GaugeFlag1", 73, 1),
+    field<&CharacteristicRecord::GaugeFlag2>("GaugeFlag2", 74, 1),
+    field<&CharacteristicRecord::GaugeText>("GaugeText", 75, 20),
 };
 CharacteristicRecord decode_characteristic_record(std::span<const std::uint8_t> record);
 Bytes encode_characteristic_record(const CharacteristicRecord& rec);
@@ -116,10 +129,15 @@ Bytes encode_characteristic_record(const CharacteristicRecord& rec);
 int quality_study_record_length(int char_count);
 
 struct StudyHeaderRecord {
-    std::string StudyAttribute1;  // 0, 10
-    std::string StudyAttribute2;  // 10, 10
-    std::string StudyAttribute3;  // 20, 10
+    std::string StudyAttribute1;
+    std::string StudyAttribute2;
+    std::string StudyAttribute3;
     Bytes raw;
+};
+inline constexpr std::array study_header_layout = {
+    field<&StudyHeaderRecord::StudyAttribute1>("StudyAttribute1", 0, 10),
+    field<&StudyHeaderRecord::StudyAttribute2>("StudyAttribute2", 10, 10),
+    field<&StudyHeaderRecord::StudyAttribute3>("StudyAttribute3", 20, 10),
 };
 StudyHeaderRecord decode_study_header(std::span<const std::uint8_t> record);
 Bytes encode_study_header(const StudyHeaderRecord& rec, int char_count);
@@ -129,18 +147,33 @@ struct CharacteristicBlock {
     std::array<float, max_sample_size> Measurement{};  // the first n are meaningful
     bool has_data() const { return Flag == 'T'; }
 };
+inline constexpr std::array sample_block_layout = {
+    field<&CharacteristicBlock::Flag>("Flag", 0),
+    field<&CharacteristicBlock::Measurement>("x", 1),
+};
+// The blocks of a sample record, 25 bytes each, from byte 50 on.
+inline constexpr std::size_t sample_block_start = 50, sample_block_size = 25;
+// Where the block of characteristic c (from 1) starts: 25 * (c + 1).
+constexpr std::size_t sample_block_offset(int c) {
+    return sample_block_start + sample_block_size * static_cast<std::size_t>(c - 1);
+}
 
 struct SampleRecord {
-    std::string Date;    // 0, 10 (mm-dd-yyyy); "DLT" in sample 1 marks the study deleted
-    std::string Time;    // 10, 5 (hh:mm)
-    std::string Remark;  // 15, 20
+    std::string Date;  // mm-dd-yyyy; "DLT" in sample 1 marks the study deleted
+    std::string Time;  // hh:mm
+    std::string Remark;
     std::vector<CharacteristicBlock> blocks;  // one per characteristic (NCHAR used)
     Bytes raw;
 
     bool marks_deleted() const { return Date.compare(0, 3, "DLT") == 0; }
 };
-// Decodes NCHAR blocks (clamped 1..10) of `sample_size` measurements (clamped 1..6); the block
-// of characteristic c starts at 25 * (c + 1) (c from 1). Bytes past a short record read as zero.
+inline constexpr std::array sample_layout = {
+    field<&SampleRecord::Date>("Date", 0, 10),
+    field<&SampleRecord::Time>("Time", 10, 5),
+    field<&SampleRecord::Remark>("Remark", 15, 20),
+};
+// Decodes NCHAR blocks (clamped 1..10) of `sample_size` measurements (clamped 1..6). Bytes past
+// a short record read as zero.
 SampleRecord decode_sample(std::span<const std::uint8_t> record, int char_count, int sample_size);
 // Writes the record at its full length for `char_count`; measurements past `sample_size` and
 // blocks past `blocks.size()` keep what `raw` held.
@@ -148,9 +181,13 @@ Bytes encode_sample(const SampleRecord& rec, int char_count, int sample_size);
 
 struct SampleFlagRecord {
     static constexpr int length = 45;
-    std::string Flag;  // 0, 1 ("N" as written by the gauge import)
-    std::string Text;  // 1, 40
-    Bytes raw;         // 41..44 are never written: they keep what the record held
+    std::string Flag;  // "N" as written by the gauge import
+    std::string Text;
+    Bytes raw;  // 41..44 are never written: they keep what the record held
+};
+inline constexpr std::array sample_flag_layout = {
+    field<&SampleFlagRecord::Flag>("Flag", 0, 1),
+    field<&SampleFlagRecord::Text>("Text", 1, 40),
 };
 SampleFlagRecord decode_sample_flag(std::span<const std::uint8_t> record);
 Bytes encode_sample_flag(const SampleFlagRecord& rec);
