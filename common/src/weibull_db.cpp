@@ -13,10 +13,14 @@
 namespace tvx {
 namespace {
 
-std::size_t entry_offset(Layout layout, int study) {
-    std::size_t size = layout == Layout::current ? 13 : 12;
-    return 28 + size * static_cast<std::size_t>(study - 1);
+// The blank that follows a number in the current layout: behind a study's size in its entry
+// and behind N in record 2.
+void blank_behind(Bytes& record, Layout layout, std::size_t number_at) {
+    if (layout == Layout::current) record[number_at + 2] = ' ';
 }
+
+constexpr std::size_t value_count_at = field_named(weibull_study_header_layout, "N").offset;
+constexpr std::size_t study_size_at = field_named(study_entry_layout, "StudySize").offset;
 
 int stored_count(const Bytes& record2, Layout layout) {
     return std::clamp(decode_weibull_study_header(record2).N, 0, study_capacity_of(layout));
@@ -24,8 +28,8 @@ int stored_count(const Bytes& record2, Layout layout) {
 
 // N into record 2; in the current layout the byte behind it is a blank.
 void put_value_count(Bytes& record2, Layout layout, int n) {
-    put_count(record2, 38, n);
-    if (layout == Layout::current) record2[40] = ' ';
+    put_count(record2, value_count_at, n);
+    blank_behind(record2, layout, value_count_at);
 }
 
 // The record of slot `slot` among `pages` (record 3 is the first page); nothing past the end.
@@ -38,15 +42,13 @@ const Bytes* page_of(const std::vector<Bytes>& pages, const ValueSlot& slot) {
 
 LibraryHeader decode_library_header(const Bytes& record1) {
     LibraryHeader h;
-    h.PartCount = get_i16(record1, 0);
-    h.FormatLetter = get_text(record1, 2, 1)[0];
+    decode_fields(library_header_layout, record1, h);
     return h;
 }
 
 Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw) {
     Bytes rec = sized_record(raw, library_record_length);
-    put_count(rec, 0, header.PartCount);
-    rec[2] = static_cast<std::uint8_t>(header.FormatLetter);
+    encode_fields(library_header_layout, rec, header);
     return rec;
 }
 
@@ -73,15 +75,19 @@ int study_capacity_of(Layout layout) {
     return layout == Layout::current ? study_capacity : older_study_capacity;
 }
 
+std::size_t study_entry_offset(Layout layout, int study) {
+    const std::size_t size = layout == Layout::current ? 13 : 12;
+    return 28 + size * static_cast<std::size_t>(study - 1);
+}
+
 PartRecord decode_part(const Bytes& record, Layout layout) {
     PartRecord p;
-    p.PartNumber = get_text(record, 0, 16);
-    p.CharTested = get_text(record, 16, 10);
-    p.PartStudyCount = get_i16(record, 26);
-    int count = usable_study_count(p.PartStudyCount, layout);
+    decode_fields(part_layout, record, p);
+    const int count = usable_study_count(p.PartStudyCount, layout);
     for (int s = 1; s <= count; ++s) {
-        std::size_t at = entry_offset(layout, s);
-        p.studies.push_back({get_text(record, at, 10), get_i16(record, at + 10)});
+        StudyEntry e;
+        decode_fields(study_entry_layout, record, e, study_entry_offset(layout, s));
+        p.studies.push_back(e);
     }
     p.raw = record;
     return p;
@@ -90,46 +96,36 @@ PartRecord decode_part(const Bytes& record, Layout layout) {
 bool set_study_size(Bytes& record, Layout layout, int study, int size) {
     if (study < 1 || study > part_study_capacity(layout)) return false;
     if (record.size() < library_record_length) record.resize(library_record_length, ' ');
-    std::size_t at = entry_offset(layout, study) + 10;
+    const std::size_t at = study_entry_offset(layout, study) + study_size_at;
     put_count(record, at, size);
-    if (layout == Layout::current) record[at + 2] = ' ';
+    blank_behind(record, layout, at);
     return true;
 }
 
 Bytes encode_part(const PartRecord& part, Layout layout) {
     Bytes rec = sized_record(part.raw, library_record_length);
-    put_text(rec, 0, 16, part.PartNumber);
-    put_text(rec, 16, 10, part.CharTested);
-    put_count(rec, 26, part.PartStudyCount);
-    int count = std::min<int>(static_cast<int>(part.studies.size()), part_study_capacity(layout));
+    encode_fields(part_layout, rec, part);
+    const int count =
+        std::min<int>(static_cast<int>(part.studies.size()), part_study_capacity(layout));
     for (int s = 1; s <= count; ++s) {
-        const StudyEntry& e = part.studies[static_cast<std::size_t>(s - 1)];
-        put_text(rec, entry_offset(layout, s), 10, e.StudyDate);
-        set_study_size(rec, layout, s, e.StudySize);
+        const std::size_t at = study_entry_offset(layout, s);
+        encode_fields(study_entry_layout, rec, part.studies[static_cast<std::size_t>(s - 1)], at);
+        blank_behind(rec, layout, at + study_size_at);
     }
     return rec;
 }
 
 WeibullStudyHeader decode_weibull_study_header(const Bytes& record2) {
     WeibullStudyHeader h;
-    h.Text1 = get_text(record2, 0, 10);
-    h.Text2 = get_text(record2, 10, 10);
-    h.Single1 = get_f32(record2, 20);
-    h.Single2 = get_f32(record2, 24);
-    h.Text3 = get_text(record2, 28, 10);
-    h.N = get_i16(record2, 38);
+    decode_fields(weibull_study_header_layout, record2, h);
     return h;
 }
 
 Bytes encode_weibull_study_header(const WeibullStudyHeader& header, Layout layout,
                                   const Bytes& raw) {
     Bytes rec = sized_record(raw, study_record_length);
-    put_text(rec, 0, 10, header.Text1);
-    put_text(rec, 10, 10, header.Text2);
-    put_f32(rec, 20, header.Single1);
-    put_f32(rec, 24, header.Single2);
-    put_text(rec, 28, 10, header.Text3);
-    put_value_count(rec, layout, header.N);
+    encode_fields(weibull_study_header_layout, rec, header);
+    blank_behind(rec, layout, value_count_at);
     return rec;
 }
 

@@ -141,8 +141,8 @@ ShownFile sample_flags(const std::string& bytes) {
 ShownFile weibull_library(const fs::path& path) {
     const long file_records = record_count(path, tvx::library_record_length);
     const auto first = read_records(path, tvx::library_record_length, 0, 1);
-    const tvx::LibraryHeader header =
-        tvx::decode_library_header(first.empty() ? Bytes{} : first[0]);
+    const Bytes record1 = first.empty() ? Bytes{} : first[0];
+    const tvx::LibraryHeader header = tvx::decode_library_header(record1);
     const auto records =
         read_records(path, tvx::library_record_length, 0,
                      1 + static_cast<std::size_t>(tvx::usable_part_count(header, file_records)));
@@ -152,19 +152,17 @@ ShownFile weibull_library(const fs::path& path) {
                 tvx::library_record_length,
                 {}};
     f.file_records = file_records;
-    f.records.push_back({"header",
-                         {integer("PartCount", header.PartCount),
-                          text("FormatLetter", std::string(1, header.FormatLetter))}});
+    ShownRecord shown_header{"header", {}};
+    add_fields(shown_header.fields, tvx::library_header_layout, record1);
+    f.records.push_back(shown_header);
     for (std::size_t p = 1; p < records.size(); ++p) {
         const tvx::PartRecord part = tvx::decode_part(records[p], header.layout());
-        ShownRecord shown{"part " + std::to_string(p),
-                          {text("PartNumber", part.PartNumber), text("CharTested", part.CharTested),
-                           integer("PartStudyCount", part.PartStudyCount)}};
-        for (std::size_t s = 0; s < part.studies.size(); ++s) {
-            const std::string prefix = "study" + std::to_string(s + 1) + ".";
-            shown.fields.push_back(text(prefix + "StudyDate", part.studies[s].StudyDate));
-            shown.fields.push_back(integer(prefix + "StudySize", part.studies[s].StudySize));
-        }
+        ShownRecord shown{"part " + std::to_string(p), {}};
+        add_fields(shown.fields, tvx::part_layout, records[p]);
+        for (int s = 1; s <= static_cast<int>(part.studies.size()); ++s)
+            add_fields(shown.fields, tvx::study_entry_layout, records[p],
+                       "study" + std::to_string(s) + ".",
+                       tvx::study_entry_offset(header.layout(), s));
         f.records.push_back(shown);
     }
     return f;
@@ -186,11 +184,9 @@ ShownFile weibull_study(const fs::path& path) {
                 {}};
     f.file_records = record_count(path, tvx::study_record_length);
     if (records.size() < 2) return f;  // no header record to show
-    const tvx::WeibullStudyHeader h = tvx::decode_weibull_study_header(s.record2);
-    f.records.push_back(
-        {"header",
-         {text("Text1", h.Text1), text("Text2", h.Text2), real("Single1", h.Single1),
-          real("Single2", h.Single2), text("Text3", h.Text3), integer("N", h.N)}});
+    ShownRecord header{"header", {}};
+    add_fields(header.fields, tvx::weibull_study_header_layout, s.record2);
+    f.records.push_back(header);
     for (std::size_t k = 0; k < s.TestValue.size(); ++k)
         f.records.push_back(
             {"value " + std::to_string(k + 1),

@@ -3,11 +3,13 @@
 // from their bytes; the bytes are kept, so fields no program interprets survive a rewrite.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tvx/bytes.h"
+#include "tvx/record_layout.h"
 
 namespace pc {
 class RecordFile;
@@ -28,6 +30,11 @@ struct LibraryHeader {
     char FormatLetter = 0;
     Layout layout() const { return FormatLetter == 'T' ? Layout::current : Layout::older; }
 };
+// Record 1 of LIBRARY.W.
+inline constexpr std::array library_header_layout = {
+    field<&LibraryHeader::PartCount>("PartCount", 0),
+    field<&LibraryHeader::FormatLetter>("FormatLetter", 2),
+};
 LibraryHeader decode_library_header(const Bytes& record1);
 // Record 1 with PartCount and FormatLetter written over `raw` (blank-filled when empty).
 Bytes encode_library_header(const LibraryHeader& header, const Bytes& raw = {});
@@ -43,16 +50,29 @@ int usable_study_count(int part_study_count, Layout layout);
 int study_capacity_of(Layout layout);  // 240 or 40
 
 struct StudyEntry {
-    std::string StudyDate;  // 10
+    std::string StudyDate;
     int StudySize = 0;
 };
+// A study's entry in its part record; in the current layout a blank follows the size.
+inline constexpr std::array study_entry_layout = {
+    field<&StudyEntry::StudyDate>("StudyDate", 0, 10),
+    field<&StudyEntry::StudySize>("StudySize", 10),
+};
+// Where the entry of study `study` (from 1) starts: from byte 28 on, 13 bytes each in the
+// current layout, 12 in the older one.
+std::size_t study_entry_offset(Layout layout, int study);
 
 struct PartRecord {
-    std::string PartNumber;           // 16, as stored
-    std::string CharTested;           // 10, as stored
+    std::string PartNumber;           // as stored
+    std::string CharTested;           // as stored
     int PartStudyCount = 0;           // as stored (may exceed the record's capacity)
     std::vector<StudyEntry> studies;  // at most what the record holds (9 or 10)
     Bytes raw;
+};
+inline constexpr std::array part_layout = {
+    field<&PartRecord::PartNumber>("PartNumber", 0, 16),
+    field<&PartRecord::CharTested>("CharTested", 16, 10),
+    field<&PartRecord::PartStudyCount>("PartStudyCount", 26),
 };
 PartRecord decode_part(const Bytes& record, Layout layout);
 // Record 1 and the record of part `position` (position + 1) of an open 150-byte record file.
@@ -68,12 +88,20 @@ Bytes encode_part(const PartRecord& part, Layout layout);
 // Record 2 of a study file, the study header: five fields no program of the suite interprets
 // (kept as they are), then the value count N.
 struct WeibullStudyHeader {
-    std::string Text1;  // 10
-    std::string Text2;  // 10
+    std::string Text1;
+    std::string Text2;
     float Single1 = 0;
     float Single2 = 0;
-    std::string Text3;  // 10
-    int N = 0;          // as stored: may be negative or beyond the layout's capacity
+    std::string Text3;
+    int N = 0;  // as stored: may be negative or beyond the layout's capacity
+};
+inline constexpr std::array weibull_study_header_layout = {
+    field<&WeibullStudyHeader::Text1>("Text1", 0, 10),
+    field<&WeibullStudyHeader::Text2>("Text2", 10, 10),
+    field<&WeibullStudyHeader::Single1>("Single1", 20),
+    field<&WeibullStudyHeader::Single2>("Single2", 24),
+    field<&WeibullStudyHeader::Text3>("Text3", 28, 10),
+    field<&WeibullStudyHeader::N>("N", 38),
 };
 WeibullStudyHeader decode_weibull_study_header(const Bytes& record2);
 // Record 2 with the header fields written over `raw` (blank-filled when empty); in the current
