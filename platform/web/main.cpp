@@ -142,12 +142,13 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     try {
         pc::web::Server server(o);
-        std::cout << server.url() << std::endl;
+        // Said before the address is printed, so whoever reads the address has been told.
         const auto address = boost::asio::ip::make_address(o.address);
         if (listen_given && !address.is_loopback())
             std::cerr << "talvex web: listening on " << o.address << " port " << server.port()
                       << ", open to other machines; every request needs the token. Put a reverse "
                          "proxy with TLS in front of it (README).\n";
+        std::cout << server.url() << std::endl;
         server.run();
     } catch (const std::exception& e) {
         std::cerr << "talvex web: " << e.what() << "\n";
