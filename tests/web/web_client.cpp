@@ -3,13 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -160,15 +167,48 @@ int handshake_status(unsigned short port, const std::string& token, const std::s
     return ec ? 0 : static_cast<int>(parser.get().result_int());
 }
 
+// The connection's own thread reads every message into `inbox`; writes and the close are done
+// on that thread too, so the stream is only ever used from it.
 struct Session::Impl {
     net::io_context ioc;
     websocket::stream<beast::tcp_stream> ws{ioc};
     beast::flat_buffer buffer;
-    bool open = false;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Message> inbox;
+    bool ended = false;
+
+    void read() {
+        ws.async_read(buffer, [this](beast::error_code ec, std::size_t) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (ec) {
+                ended = true;
+            } else {
+                inbox.push_back({ws.got_binary(), beast::buffers_to_string(buffer.data())});
+                buffer.clear();
+            }
+            changed.notify_all();
+            if (!ec) read();
+        });
+    }
+
+    // Sends one text message from the connection's thread and waits until it is written.
+    void write(const std::string& text) {
+        std::promise<void> done;
+        net::post(ioc, [&] {
+            ws.text(true);
+            ws.async_write(net::buffer(text),
+                           [&](beast::error_code, std::size_t) { done.set_value(); });
+        });
+        done.get_future().wait();
+    }
 };
 
 Session::~Session() {
-    if (impl_ && impl_->open) close();
+    if (!impl_) return;
+    close();
+    if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 std::unique_ptr<Session> Session::open(unsigned short port, const std::string& token,
@@ -185,49 +225,59 @@ std::unique_ptr<Session> Session::open(unsigned short port, const std::string& t
     deflate.client_enable = true;
     ws.set_option(deflate);
     ws.read_message_max(8u << 20);
-    websocket::response_type res;
     beast::error_code ec;
-    ws.handshake(res, host, "/session?token=" + token, ec);
+    ws.handshake(host, "/session?token=" + token, ec);
     if (ec) return nullptr;
-    s->impl_->open = true;
+    Impl* impl = s->impl_.get();
+    impl->read();
+    impl->thread = std::thread([impl] { impl->ioc.run(); });
     return s;
 }
 
 std::optional<Session::Message> Session::read(std::chrono::milliseconds limit) {
-    if (!impl_->open) return std::nullopt;
-    beast::error_code ec;
-    bool done = false;
-    impl_->buffer.clear();
-    impl_->ws.async_read(impl_->buffer, [&](beast::error_code e, std::size_t) {
-        ec = e;
-        done = true;
-    });
-    impl_->ioc.restart();
-    impl_->ioc.run_for(limit);
-    if (!done) {
-        // Nothing came in time: the session is given up.
-        beast::get_lowest_layer(impl_->ws).socket().close(ec);
-        impl_->ioc.restart();
-        impl_->ioc.run();
-        impl_->open = false;
-        return std::nullopt;
-    }
-    if (ec) {
-        impl_->open = false;
-        return std::nullopt;
-    }
-    return Message{impl_->ws.got_binary(), beast::buffers_to_string(impl_->buffer.data())};
+    std::unique_lock<std::mutex> hold(impl_->lock);
+    impl_->changed.wait_for(hold, limit, [&] { return !impl_->inbox.empty() || impl_->ended; });
+    if (impl_->inbox.empty()) return std::nullopt;
+    Message m = std::move(impl_->inbox.front());
+    impl_->inbox.pop_front();
+    return m;
 }
 
 void Session::send_text(const std::string& text) {
-    impl_->ws.text(true);
-    impl_->ws.write(net::buffer(text));
+    {
+        std::lock_guard<std::mutex> hold(impl_->lock);
+        if (impl_->ended) return;
+    }
+    impl_->write(text);
 }
 
 void Session::close() {
-    beast::error_code ec;
-    impl_->ws.close(websocket::close_code::going_away, ec);
-    impl_->open = false;
+    {
+        std::lock_guard<std::mutex> hold(impl_->lock);
+        if (impl_->ended && !impl_->thread.joinable()) return;
+    }
+    net::post(impl_->ioc, [impl = impl_.get()] {
+        beast::get_lowest_layer(impl->ws).expires_after(std::chrono::seconds(5));
+        impl->ws.async_close(websocket::close_code::going_away, [](beast::error_code) {});
+    });
+    if (impl_->thread.joinable()) impl_->thread.join();
+    std::lock_guard<std::mutex> hold(impl_->lock);
+    impl_->ended = true;
+}
+
+std::uint64_t Session::bytes_received() const {
+    // The kernel's struct tcp_info (linux/tcp.h, which clashes with the C library's older copy
+    // of it): tcpi_bytes_received is the 64-bit field at byte 128.
+    constexpr std::size_t bytes_received_at = 128;
+    unsigned char info[256] = {};
+    socklen_t length = sizeof info;
+    const int fd = beast::get_lowest_layer(impl_->ws).socket().native_handle();
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, info, &length) != 0 ||
+        length < bytes_received_at + 8)
+        return 0;
+    std::uint64_t n = 0;
+    std::memcpy(&n, info + bytes_received_at, sizeof n);
+    return n;
 }
 
 std::optional<Update> parse_update(const std::string& b) {

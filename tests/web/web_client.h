@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,8 +57,8 @@ class Session {
         bool binary = false;
         std::string bytes;
     };
-    // The next message; nullopt once the server has closed the session, or when none comes
-    // within `limit` (the session is then closed).
+    // The next message; nullopt once the server has closed the session and all it sent is
+    // read, or when none comes within `limit`.
     std::optional<Message> read(std::chrono::milliseconds limit = std::chrono::seconds(15));
     void send_text(const std::string& text);
     // The page's keydown: "K<modifiers> <key>".
@@ -65,6 +66,9 @@ class Session {
         send_text("K" + std::to_string(modifiers) + " " + name);
     }
     void close();
+    // Bytes that came in on the connection so far, as TCP counts them (compressed, with the
+    // WebSocket's framing).
+    std::uint64_t bytes_received() const;
 
     struct Impl;
 
