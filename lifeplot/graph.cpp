@@ -18,6 +18,10 @@ constexpr int study_file = 1;
 tvx::StudyData read_study(State& s, int part, int study) {
     const std::string name = tvx::study_file_name(s.config.DataPath, part, study);
     pc::Disk& disk = s.machine.disk();
+    // No change lands half-way under the reads of the study's records.
+    pc::FolderLock reading;
+    s.trap.step(Step::lock_study,
+                [&] { reading = disk.lock_folder(s.config.DataPath, pc::LockKind::shared); });
     s.trap.step(Step::open_study,
                 [&] { disk.open_random_for_reading(study_file, name, tvx::study_record_length); });
     const auto record = [&](long n) {

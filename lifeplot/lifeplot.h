@@ -25,6 +25,7 @@ enum class Step {
     open_library = 2040,
     read_library = 2050,
     close_library = 2090,
+    lock_study = 3005,  // the database's lock, shared, while a study is read
     open_study = 3010,
     read_study = 3020,
     close_study = 3030,

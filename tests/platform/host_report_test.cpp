@@ -73,6 +73,17 @@ TEST(HostReport, TitleNamesTheFailureWhileItsWaitLastsAndTheLineStays) {
               Lines{"LIFEPLOT: error 25: printer folder /proc/nope: Permission denied"});
 }
 
+TEST(HostReport, TitleNamesTheFolderWhileALockWaitsAndNothingAfter) {
+    TitleBackend backend;
+    pc::HostReport report(backend, "GAUGEIMP", "/tmp/jobs", "", "");
+    report.lock_wait("/share/CTLDATA");
+    EXPECT_EQ(backend.titles.back(),
+              "TALVEX: waiting for /share/CTLDATA (in use by another program)");
+    report.lock_wait("");
+    EXPECT_EQ(backend.titles.back(), "TALVEX");
+    EXPECT_EQ(report.closing_lines(), Lines{});  // a wait that ended is no failure
+}
+
 TEST(HostReport, CarriedReportIsTheStartOfThisProgramsReport) {
     TitleBackend backend;
     pc::HostReport report(backend, "LIFEMENU", "/p", "job-0001.png job-0002.png",
