@@ -2,6 +2,7 @@
 // uninterpreted bytes carried through, and impossible counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -349,6 +350,60 @@ TEST(WeibullStudy, HeaderFieldsAndTheBlankBehindN) {
     // In the older layout byte 40 is the state of value 1 and stays as it was.
     const Bytes older = tvx::encode_weibull_study_header(h, tvx::Layout::older, raw);
     EXPECT_EQ(older[40], raw[40]);
+}
+
+// Every record layout: its fields in offset order, none overlapping the next, all before the
+// byte where what follows begins; and a record of any bytes reads back to those bytes.
+struct LayoutCheck {
+    std::string name;
+    std::size_t end;  // where the next part of the record (or the record's end) begins
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // offset, bytes
+    bool reads_back;
+};
+
+template <class Record, std::size_t N>
+LayoutCheck check_of(std::string name, const std::array<tvx::Field<Record>, N>& layout,
+                     std::size_t end) {
+    LayoutCheck c{std::move(name), end, {}, false};
+    for (const auto& f : layout) c.spans.emplace_back(f.offset, f.width * f.count);
+    const Bytes bytes = pattern(end);
+    Record r{};
+    tvx::decode_fields(layout, bytes, r);
+    Bytes written(end, 0);
+    tvx::encode_fields(layout, written, r);
+    Bytes expected(end, 0);
+    for (const auto& [offset, width] : c.spans)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), width,
+                    expected.begin() + static_cast<std::ptrdiff_t>(offset));
+    c.reads_back = written == expected;
+    return c;
+}
+
+TEST(RecordLayouts, FieldsInOrderWithoutOverlapAndEveryByteReadsBack) {
+    const LayoutCheck checks[] = {
+        check_of("quality library", tvx::library_layout, 67),
+        check_of("characteristic", tvx::characteristic_layout, 100),
+        check_of("study header", tvx::study_header_layout, 50),
+        check_of("sample", tvx::sample_layout, tvx::sample_block_start),
+        check_of("sample block", tvx::sample_block_layout, tvx::sample_block_size),
+        check_of("sample flag", tvx::sample_flag_layout, 41),
+        check_of("Weibull library header", tvx::library_header_layout, 3),
+        check_of("part", tvx::part_layout, tvx::study_entry_offset(tvx::Layout::older, 1)),
+        check_of("study entry", tvx::study_entry_layout,
+                 tvx::study_entry_offset(tvx::Layout::older, 2) -
+                     tvx::study_entry_offset(tvx::Layout::older, 1)),
+        check_of("Weibull study header", tvx::weibull_study_header_layout, 40),
+    };
+    for (const LayoutCheck& c : checks) {
+        std::size_t next = 0;
+        for (const auto& [offset, width] : c.spans) {
+            EXPECT_GE(offset, next) << c.name << ": a field at " << offset << " overlaps";
+            EXPECT_GT(width, 0u) << c.name << ": a field at " << offset << " has no width";
+            next = offset + width;
+        }
+        EXPECT_LE(next, c.end) << c.name;
+        EXPECT_TRUE(c.reads_back) << c.name;
+    }
 }
 
 }  // namespace
