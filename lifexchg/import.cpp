@@ -1,6 +1,7 @@
 // The two imports, from DIF and from an ASCII delimited file, with the value storing and the
-// report they share. The imports read the source file into memory and parse it there; the
-// study is written only after the last row was stored without fault.
+// report they share. The imports read the source file as a stream, a chunk at a time
+// (open_source), and collect the new values in memory; the study is written only after the last
+// row was stored without fault.
 #include <algorithm>
 
 #include "lifexchg.h"

@@ -1,5 +1,7 @@
-// Host file helpers of the tool: whole-file reads, record splitting, and writes that land
-// completely or not at all (each file written to a temporary name beside it, then renamed).
+// Host file helpers of the tool: files found as the programs find them, whole-file, streamed and
+// record reads, changes of a database as the programs make them (under the folder's lock,
+// through its journal: DatabaseChange), and whole files written afresh through scratch files
+// renamed into place (FileSet).
 #pragma once
 
 #include <filesystem>
@@ -48,10 +50,10 @@ class InputFile {
     fs::path path_;
     int fd_;
 };
-// Records `first` (from 0) to first + count - 1 of a record file, as far as they are there;
-// only those bytes are read. Refused as read_if_exists; an absent file has no records.
 // Whole records of a file, from its length (0 when absent).
 long record_count(const fs::path& path, int record_length);
+// Records `first` (from 0) to first + count - 1 of a record file, as far as they are there;
+// only those bytes are read. Refused as read_if_exists; an absent file has no records.
 std::vector<Bytes> read_records(const fs::path& path, int record_length, std::size_t first,
                                 std::size_t count);
 

@@ -17,7 +17,12 @@
 //     terminal's title), or nothing.
 //   - `suspend()` before the process is replaced or a command runs; `resume()` after a command.
 // Each backend is its own target with its own factory header (pc/headless_backend.h,
-// pc/terminal_backend.h); only the run target (pc/run.h) picks one.
+// pc/terminal_backend.h, pc/window_backend.h); only the run target (pc/run.h) picks one. The
+// window backend shows nothing itself: it speaks to a second process, the window
+// (talvex-window, the only executable that links SDL2), over one stream socket of a socket pair
+// (platform/window/protocol.h: frames and the title one way, keys and "end" the other). The
+// first program of a run starts the window; every later program inherits the socket across
+// its hand-over (TALVEX_WINDOW_FD), so the window stays open from program to program.
 #pragma once
 
 #include <string>
