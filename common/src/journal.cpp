@@ -235,6 +235,8 @@ std::string unfit_file(pc::Disk& disk, const std::string& folder, const JournalF
     if (e.kind != pc::Entry::ordinary)
         return "it names " + f.name + ", which is " +
                (e.kind == pc::Entry::link ? "a link" : "not an ordinary file");
+    // A hard link may be the name here of a file that lives elsewhere.
+    if (e.names > 1) return "it names " + f.name + ", which has other names (a hard link)";
     if (e.bytes < f.old_size)
         return "it says " + f.name + " held " + std::to_string(f.old_size) +
                " bytes, and it holds " + std::to_string(e.bytes);

@@ -759,6 +759,7 @@ Entry Disk::entry(const std::string& dos_path) const {
              : S_ISLNK(st.st_mode) ? Entry::link
                                    : Entry::other;
     e.own = st.st_uid == ::geteuid();
+    e.names = static_cast<long>(st.st_nlink);
     e.bytes = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
     return e;
 }

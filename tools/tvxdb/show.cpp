@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <regex>
 
 #include "files.h"
@@ -249,11 +250,19 @@ ShownFile show_file(const fs::path& path) {
         f.name = path.filename().string();
         return f;
     }
-    const std::string bytes = read_whole(path);
     static const std::regex library_name("(CTL|MVG)-LIB\\.([A-J])");
     static const std::regex char_name("(CTL|MVG)-([0-9]+)");
     static const std::regex study_name("(CTL|MVG)-([0-9]+)\\.([0-9]+)");
     static const std::regex flag_name("(CTL|MVG)X-([0-9]+)\\.([0-9]+)");
+    // A quality database's files under its lock: the library and the labels lie in <KIND>DATA,
+    // the others in a volume folder below it.
+    std::optional<DatabaseReading> reading;
+    if (name == "VOL-LBL" || std::regex_match(name, m, library_name))
+        reading.emplace(path.parent_path());
+    else if (std::regex_match(name, m, char_name) || std::regex_match(name, m, study_name) ||
+             std::regex_match(name, m, flag_name))
+        reading.emplace(path.parent_path().parent_path());
+    const std::string bytes = read_whole(path);
     ShownFile f;
     if (name == "SP.DAT")
         f = items_file(bytes, "short-run set-up",

@@ -135,6 +135,7 @@ struct Entry {
     enum Kind { missing, ordinary, directory, link, other } kind = missing;
     bool own = false;        // owned by the user the program runs as
     std::int64_t bytes = 0;  // an ordinary file's length
+    long names = 0;          // its hard links: more than one, and it has other names too
 };
 
 // File numbers 1 to 15, as the programs use them.
