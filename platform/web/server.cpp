@@ -85,6 +85,8 @@ Response not_found(const Request& req) {
 }
 
 std::string full_text(int sessions) {
+    if (sessions == 1)
+        return "The one session of this TALVEX server is in use. Close it, or try again later.";
     return "All " + std::to_string(sessions) +
            " sessions of this TALVEX server are in use. Close one of them, or try again later.";
 }

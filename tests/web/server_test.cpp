@@ -196,6 +196,20 @@ TEST_F(WebServerTest, AStoppedServerLeavesNoProgramBehind) {
     EXPECT_FALSE(webtest::group_alive(leaders[0]));
 }
 
+TEST(WebServerStart, OneSessionOnlyIsSaidSo) {
+    auto server = webtest::start_server({"--sessions", "1"});
+    ASSERT_TRUE(server);
+    auto a = webtest::Session::open(server->port, server->token);
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(wait_for_text(*a, "HUB-MAIN"));
+    const auto page = webtest::http_get(server->port, "/?token=" + server->token);
+    EXPECT_EQ(page.status, 503);
+    EXPECT_NE(page.body.find("The one session of this TALVEX server is in use. Close it, or try "
+                             "again later."),
+              std::string::npos)
+        << page.body;
+}
+
 TEST(WebServerStart, BadArgumentsAndFoldersAreRefused) {
     const std::string bin = TALVEX_BIN_DIR;
     const std::string empty = support::make_temp_dir();
