@@ -1,5 +1,7 @@
 // The database record decoders on arbitrary bytes and counts: nothing is read outside the
 // record, and what is decoded is written back unchanged.
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +17,16 @@ void check(bool ok) {
 
 bool same_bits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every field of a layout written back from what was read of it gives the bytes read.
+template <class Record, std::size_t N>
+void reads_back(const std::array<tvx::Field<Record>, N>& layout, const tvx::Bytes& record) {
+    Record r{};
+    tvx::decode_fields(layout, record, r);
+    tvx::Bytes written = record;
+    tvx::encode_fields(layout, written, r);
+    check(std::equal(record.begin(), record.end(), written.begin()));
 }
 
 }  // namespace
@@ -41,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           library.CharCount);
     tvx::decode_characteristic_record(record);
     tvx::decode_sample_flag(record);
+    reads_back(tvx::library_layout, record);
+    reads_back(tvx::characteristic_layout, record);
+    reads_back(tvx::study_header_layout, record);
+    reads_back(tvx::sample_layout, record);
+    reads_back(tvx::sample_block_layout, record);
+    reads_back(tvx::sample_flag_layout, record);
+    reads_back(tvx::library_header_layout, record);
+    reads_back(tvx::part_layout, record);
+    reads_back(tvx::study_entry_layout, record);
+    reads_back(tvx::weibull_study_header_layout, record);
 
     tvx::PartRecord part = tvx::decode_part(record, layout);
     check(part.studies.size() <= static_cast<std::size_t>(tvx::part_study_capacity(layout)));

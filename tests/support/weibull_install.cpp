@@ -52,7 +52,8 @@ void WeibullDatabase::study(int part, int study, const tvx::StudyValues& values,
 void WeibullDatabase::study_with_count(int part, int study, const tvx::StudyValues& values,
                                        tvx::Layout layout, int stored_n) const {
     tvx::StudyRecords records = tvx::encode_study(values, layout);
-    tvx::put_count(records.record2, 38, stored_n);
+    tvx::put_count(records.record2, tvx::field_named(tvx::weibull_study_header_layout, "N").offset,
+                   stored_n);
     write_study(part, study, records, {});
 }
 

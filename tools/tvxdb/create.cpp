@@ -111,8 +111,10 @@ std::string today() {
 int new_weibull_part(const fs::path& path, const std::string& part_number,
                      const std::string& char_tested) {
     tvx::PartRecord part;
-    part.PartNumber = field_text(part_number, 16, "part number");
-    part.CharTested = field_text(char_tested, 10, "characteristic tested");
+    part.PartNumber =
+        field_text(part_number, tvx::width_of(tvx::part_layout, "PartNumber"), "part number");
+    part.CharTested = field_text(char_tested, tvx::width_of(tvx::part_layout, "CharTested"),
+                                 "characteristic tested");
     if (trim(part.PartNumber).empty())
         throw Refused("the part number is empty; nothing was written");
     refuse_directory(path);
@@ -238,9 +240,10 @@ CharacteristicRecord characteristic_row(const CsvRow& csv, std::size_t row) {
                      std::to_string(n) + " fields; the columns are " + column_list() +
                          " (the last three may be left out)");
     CharacteristicRecord r;
-    r.CharName = row_text(csv, row, 0, 15);
+    r.CharName = row_text(csv, row, 0, tvx::width_of(tvx::characteristic_layout, "CharName"));
     if (trim(r.CharName).empty()) bad_char_row(row, csv, "the name is empty");
-    r.CharDescription = row_text(csv, row, 1, 10);
+    r.CharDescription =
+        row_text(csv, row, 1, tvx::width_of(tvx::characteristic_layout, "CharDescription"));
     r.Nominal = optional_real(csv, row, 2);
     r.PlusTolerance = optional_real(csv, row, 3);
     r.MinusTolerance = optional_real(csv, row, 4);
@@ -327,11 +330,15 @@ std::string name_in(const QualityPlace& p, const fs::path& file) {
 int new_product(const fs::path& data, const std::string& volume, const NewProduct& product) {
     LibraryRecord record;
     record.Status = "   ";
-    record.ProductText = field_text(product.product, 16, "product");
+    record.ProductText =
+        field_text(product.product, tvx::width_of(tvx::library_layout, "ProductText"), "product");
     if (trim(record.ProductText).empty())
         throw Refused("the product is empty; nothing was written");
-    record.IdentificationText = field_text(product.identification, 8, "identification");
-    record.StudyLabel1 = field_text(product.study_label, 10, "study label");
+    record.IdentificationText =
+        field_text(product.identification, tvx::width_of(tvx::library_layout, "IdentificationText"),
+                   "identification");
+    record.StudyLabel1 = field_text(
+        product.study_label, tvx::width_of(tvx::library_layout, "StudyLabel1"), "study label");
     if (product.sample_size < 1 || product.sample_size > max_sample_size)
         throw Refused("sample size " + std::to_string(product.sample_size) +
                       " is outside 1 to 6; nothing was written");
@@ -368,7 +375,8 @@ int new_product(const fs::path& data, const std::string& volume, const NewProduc
 int new_quality_study(const fs::path& data, const std::string& volume, const std::string& kind,
                       int item, const std::string& attribute) {
     StudyHeaderRecord header;
-    header.StudyAttribute1 = field_text(attribute, 10, "attribute");
+    header.StudyAttribute1 = field_text(
+        attribute, tvx::width_of(tvx::study_header_layout, "StudyAttribute1"), "attribute");
     const QualityPlace p = quality_place(data, kind, volume);
     DatabaseChange change(p.folder);
     QualityStudyPath where;

@@ -161,4 +161,10 @@ constexpr const Field<Record>& field_named(const std::array<Field<Record>, N>& l
     throw std::string_view("no field of that name");
 }
 
+// The width in bytes of the field of `layout` named `name`, taken when the program is built.
+template <class Record, std::size_t N>
+consteval std::size_t width_of(const std::array<Field<Record>, N>& layout, std::string_view name) {
+    return field_named(layout, name).width;
+}
+
 }  // namespace tvx
