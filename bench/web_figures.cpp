@@ -1,6 +1,7 @@
 // The web display's figures, measured on a live server on loopback with the demo installation:
 //   - key in the page to updated canvas: keys typed into the page in headless Chromium, timed
-//     by the page itself from its keydown to the drawing of the next picture;
+//     by the page itself from its keydown to the drawing of the next picture; and the same
+//     without the browser, from a WebSocket client's key to its next update;
 //   - bytes per changed screen: what TCP carries to the page per update (compressed, framed), for
 //     a typed character, a hand-over to another program's screen and a Weibull graph;
 //   - CPU of an idle session: the session's program and the server over a quiet interval;
@@ -95,11 +96,23 @@ void bytes_per_screen(const webtest::WebServer& server) {
     drain(*s);
     std::uint64_t before = s->bytes_received();
     int updates = 0;
+    std::vector<double> ms;
     for (int i = 0; i < 100; ++i) {
+        const auto sent = std::chrono::steady_clock::now();
         s->key(i % 2 == 0 ? "1" : "Backspace");
-        if (auto m = s->read(); m && m->binary) ++updates;
+        if (auto m = s->read(); m && m->binary) {
+            ++updates;
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                    .count());
+        }
     }
     updates += drain(*s);
+    std::sort(ms.begin(), ms.end());
+    if (!ms.empty())
+        std::printf(
+            "key to update at a WebSocket client (%zu keys): median %.1f ms, 90th %.1f ms\n",
+            ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10]);
     std::printf("bytes per changed screen, a typed character: %.0f (%d updates)\n",
                 static_cast<double>(s->bytes_received() - before) / updates, updates);
 
