@@ -34,6 +34,10 @@ int value_count(const State& s) {
 
 void ReadStudyValues(State& s) {
     pc::Disk& disk = s.machine.disk();
+    // No change lands half-way under the reads (an import holds the change lock already).
+    pc::FolderLock reading;
+    s.trap.step(Step::lock_database,
+                [&] { reading = disk.lock_folder(s.DataPath, pc::LockKind::shared); });
     tvx::Bytes record2;
     s.trap.step(Step::read_study_header, [&] {
         disk.close(1);

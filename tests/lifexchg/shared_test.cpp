@@ -27,15 +27,18 @@ struct Shared : Install {
     }
 };
 
-// Up to the import's store: part 1, study 1, a delimited file, its two fields mapped.
-const char* const to_store = "1<Enter>1<Enter>3<Enter>in.txt<Enter><Enter>1<Enter>2<Enter>";
+// Up to the import's store: part 1, study 1, a delimited file, its two fields mapped. The study
+// is first read (under the database's lock) once the file is named.
+const char* const to_file = "1<Enter>1<Enter>3<Enter>in.txt<Enter>";
+const char* const mapped = "<Enter>1<Enter>2<Enter>";
+const std::string to_store = std::string(to_file) + mapped;
 
 TEST(SharedImport, ALockHeldElsewhereIsError70AndF10ImportsOnceItIsGone) {
     Shared install;
     support::LockHolder other((install.dir / "WDATA/TALVEX.LCK").string());
     ASSERT_TRUE(other.locked());
     support::RunningProgram lifexchg("LIFEXCHG", install.dir.string(), install.env("0.2"));
-    lifexchg.type(to_store);
+    lifexchg.type(to_file);
     // While it waits, standard error names the folder it waits for.
     ASSERT_TRUE(
         lifexchg.wait_for_err("LIFEXCHG: waiting for WDATA (in use by another program)", 10000));
@@ -43,14 +46,15 @@ TEST(SharedImport, ALockHeldElsewhereIsError70AndF10ImportsOnceItIsGone) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     lifexchg.type("<Dump>");
     other.release();
-    lifexchg.type("<F10><Dump><Enter><Esc>");
+    lifexchg.type(std::string("<F10>") + mapped + "<Dump><Enter><Esc>");
     const support::RunResult r = lifexchg.finish();
     const auto screens = support::screens_of(r.transcript);
     ASSERT_GE(screens.size(), 2u) << r.transcript;
     EXPECT_NE(support::row_text(screens[0], 25).find("CORRECT AND PRESS < F10 > to Continue"),
               std::string::npos)
         << support::row_text(screens[0], 25);
-    EXPECT_NE(r.transcript.find("2 RESULTS TRANSFERRED SUCCESSFULLY"), std::string::npos);
+    EXPECT_NE(r.transcript.find("2 RESULTS TRANSFERRED SUCCESSFULLY"), std::string::npos)
+        << r.transcript;
     EXPECT_EQ(install.values(1, 1).size(), 3u);
     EXPECT_EQ(install.library_size(1, 1), 3);
 }

@@ -1,6 +1,9 @@
 // The demo installation: the configuration files, then the databases of each kind.
 #include "demo.h"
 
+#include <memory>
+#include <vector>
+
 #include "demo_data.h"
 
 namespace tvxdb {
@@ -21,6 +24,11 @@ void write_demo(const fs::path& dir, bool force) {
         throw Refused(dir.string() + " is not empty (use --force to write over it)");
     FileSet files;
     build_demo(dir, files);
+    // Written over a database in use (--force), each is changed under its lock, as any change.
+    std::vector<std::unique_ptr<DatabaseChange>> changes;
+    for (const char* database : {"CTLDATA", "MVGDATA", "WDATA", "WOLD"})
+        if (fs::is_directory(dir / database, ec))
+            changes.push_back(std::make_unique<DatabaseChange>(dir / database));
     files.commit();
 }
 
