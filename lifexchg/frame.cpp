@@ -2,25 +2,27 @@
 // or the transfer menu.
 #include "lifexchg.h"
 #include "pc/machine.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 
 namespace lifexchg {
 
 void ExchangeFrame(State& s) {
+    using namespace tvx::glyph;
     pc::Screen& screen = s.machine.screen();
     normal_colours(s);
     screen.cls();
     message_colours(s);
     tvx::print_at(s.machine.screen(), 25, 1, std::string(80, ' '));
-    tvx::print_at(s.machine.screen(), 1, 1, repeat(1, 201) + repeat(78, 205) + repeat(1, 187));
-    tvx::print_at(s.machine.screen(), 24, 1, repeat(1, 200) + repeat(78, 205));
+    tvx::print_at(s.machine.screen(), 1, 1, top_left + repeated(double_horizontal, 78) + top_right);
+    tvx::print_at(s.machine.screen(), 24, 1, bottom_left + repeated(double_horizontal, 78));
     for (int row = 2; row <= 23; ++row) {
-        tvx::print_at(s.machine.screen(), row, 1, repeat(1, 186));
-        tvx::print_at(s.machine.screen(), row, 80, repeat(1, 186));
+        tvx::print_at(s.machine.screen(), row, 1, std::string(1, double_vertical));
+        tvx::print_at(s.machine.screen(), row, 80, std::string(1, double_vertical));
     }
     for (int row : {3, 16, 18})
         tvx::print_at(s.machine.screen(), row, 1,
-                      repeat(1, 204) + repeat(78, 205) + repeat(1, 185));
+                      tee_right + repeated(double_horizontal, 78) + tee_left);
     screen.color(15, 0);
     tvx::print_at(s.machine.screen(), 2, 2, std::string(78, ' '));
     tvx::print_at(s.machine.screen(), 17, 2, std::string(78, ' '));

@@ -110,9 +110,8 @@ void TransferReport(State& s, int stored, int failing_row);
 void normal_colours(State& s);
 void message_colours(State& s);
 
-// Helpers of several screens: `n` copies of character `c`; a bar entry that leaves the lock
-// keys alone; an entry's value rounded to a whole number; a number put into a template.
-std::string repeat(int n, unsigned char c);
+// Helpers of several screens: a bar entry that leaves the lock keys alone; an entry's value
+// rounded to a whole number; a number put into a template.
 tvx::BarResult bar(State& s, int row, int column, int width);
 long whole_value(const std::string& text);
 std::string numbered(const char* tmpl, long value);

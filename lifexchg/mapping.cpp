@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "tvx/format.h"
 #include "tvx/frame.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 
 namespace lifexchg {
@@ -13,18 +14,20 @@ namespace lifexchg {
 namespace {
 
 void draw_grid(State& s) {
-    auto grid_row = [](unsigned char left, unsigned char fill, unsigned char joint,
-                       unsigned char right) {
-        std::string row(1, static_cast<char>(left));
+    using namespace tvx::glyph;
+    auto grid_row = [](char left, char fill, char joint, char right) {
+        std::string row(1, left);
         for (int g = 1; g <= 5; ++g)
-            row += repeat(3, fill) + repeat(1, joint) + repeat(10, fill) +
-                   repeat(1, g == 5 ? right : joint);
+            row += repeated(fill, 3) + joint + repeated(fill, 10) + (g == 5 ? right : joint);
         return row;
     };
-    tvx::print_at(s.machine.screen(), 1, 3, grid_row(201, 205, 209, 187));
+    tvx::print_at(s.machine.screen(), 1, 3,
+                  grid_row(top_left, double_horizontal, single_tee_down, top_right));
     for (int row = 2; row <= 21; ++row)
-        tvx::print_at(s.machine.screen(), row, 3, grid_row(186, ' ', 179, 186));
-    tvx::print_at(s.machine.screen(), 22, 3, grid_row(200, 205, 207, 188));
+        tvx::print_at(s.machine.screen(), row, 3,
+                      grid_row(double_vertical, ' ', single_vertical, double_vertical));
+    tvx::print_at(s.machine.screen(), 22, 3,
+                  grid_row(bottom_left, double_horizontal, single_tee_up, bottom_right));
 }
 
 void show_fields(State& s) {

@@ -20,10 +20,6 @@ void message_colours(State& s) {
     s.machine.screen().color(ExchangeTrap::colours.c4, ExchangeTrap::colours.c3);
 }
 
-std::string repeat(int n, unsigned char c) {
-    return std::string(static_cast<std::size_t>(n), static_cast<char>(c));
-}
-
 tvx::BarResult bar(State& s, int row, int column, int width) {
     return tvx::BarEntry(s.machine, row, column, width, tvx::KeyboardStep::leave_locks);
 }

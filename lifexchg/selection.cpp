@@ -4,6 +4,7 @@
 #include "lifexchg.h"
 #include "pc/machine.h"
 #include "tvx/format.h"
+#include "tvx/glyphs.h"
 #include "tvx/print_at.h"
 #include "tvx/weibull_db.h"
 
@@ -26,7 +27,8 @@ tvx::Bytes read_library_record(State& s, int record) {
 }
 
 void write_rule(State& s) {
-    tvx::print_at(s.machine.screen(), 5, 2, repeat(46, 196));
+    tvx::print_at(s.machine.screen(), 5, 2,
+                  tvx::glyph::repeated(tvx::glyph::single_horizontal, 46));
 }
 
 // One page of the part list. Libraries of more than ten parts are shown ten at a time;

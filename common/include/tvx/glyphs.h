@@ -1,6 +1,6 @@
 // The characters of the PC's character set that the screens draw with: the double-line frame
-// and its joints, the single line, the full block and the fill mark of an entry field's empty
-// cells.
+// and its joints, the single lines and their joints with a double edge, the full block and the
+// fill mark of an entry field's empty cells.
 #pragma once
 
 #include <string>
@@ -18,6 +18,9 @@ inline constexpr char tee_up = static_cast<char>(202);     // a line up from the
 inline constexpr char tee_right = static_cast<char>(204);  // a line right from the left edge
 inline constexpr char tee_left = static_cast<char>(185);   // a line left from the right edge
 inline constexpr char single_horizontal = static_cast<char>(196);
+inline constexpr char single_vertical = static_cast<char>(179);
+inline constexpr char single_tee_down = static_cast<char>(209);  // down from a double top edge
+inline constexpr char single_tee_up = static_cast<char>(207);    // up from a double bottom edge
 inline constexpr char full_block = static_cast<char>(219);
 inline constexpr char fill = static_cast<char>(254);
 
