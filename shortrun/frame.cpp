@@ -158,7 +158,7 @@ bool ConfirmYesNo(State& state) {
 }
 
 void ConfirmYesNo(State& state, char& key) {
-    if (!ConfirmYesNo(state)) key = ' ';
+    if (!ConfirmYesNo(state)) key = taken_back;
 }
 
 std::string edit_field(State& state, int row, int col, std::string& text, int width,

@@ -137,7 +137,8 @@ struct ListPage {
 void scroll_list(State& state, ListPage& list, char key, const std::function<void()>& show_page);
 // Asks "Are You Sure Y/N? "; true for Y, false for N.
 bool ConfirmYesNo(State& state);
-// ConfirmYesNo for the key `key`: an N answer turns it into a blank.
+// ConfirmYesNo for the key `key`: an N answer turns it into `taken_back`, no exit key.
+inline constexpr char taken_back = ' ';
 void ConfirmYesNo(State& state, char& key);
 // EditField with the program's display type; returns LastKey.
 std::string edit_field(State& state, int row, int col, std::string& text, int width,

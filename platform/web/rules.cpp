@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "pc/encoding.h"
+
 namespace pc::web {
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<std::string> percent_decode(std::string_view s) {
     std::string out;
@@ -23,7 +18,7 @@ std::optional<std::string> percent_decode(std::string_view s) {
             out.push_back(' ');
         } else if (s[i] == '%') {
             if (i + 2 >= s.size()) return std::nullopt;
-            const int hi = hex_value(s[i + 1]), lo = hex_value(s[i + 2]);
+            const int hi = hex_value_any_case(s[i + 1]), lo = hex_value_any_case(s[i + 2]);
             if (hi < 0 || lo < 0) return std::nullopt;
             out.push_back(static_cast<char>(hi * 16 + lo));
             i += 2;
@@ -43,11 +38,7 @@ std::string lower(std::string_view s) {
 // The length of the UTF-8 sequence at `at`, or 0 when it is not one.
 std::size_t utf8_length(std::string_view s, std::size_t at) {
     const auto b = static_cast<unsigned char>(s[at]);
-    const std::size_t len = b < 0x80         ? 1
-                            : (b >> 5) == 6  ? 2
-                            : (b >> 4) == 14 ? 3
-                            : (b >> 3) == 30 ? 4
-                                             : 0;
+    const std::size_t len = utf8_sequence_length(b);
     if (len == 0 || at + len > s.size()) return 0;
     for (std::size_t k = 1; k < len; ++k)
         if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80) return 0;

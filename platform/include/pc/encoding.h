@@ -1,8 +1,9 @@
 // Small encodings that several files share: hexadecimal digits (the hand-off file's escapes, the
-// journal's record bytes) and UTF-8 (the screen's text as the terminal and the screen files
-// take it).
+// journal's record bytes, the web page's percent escapes) and UTF-8 (the screen's text as the
+// terminal and the screen files take it, the text a window or a browser types).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,16 @@ inline void append_utf8(std::string& out, char32_t ch) {
         put(0x80 | ((u >> 6) & 0x3F));
         put(0x80 | (u & 0x3F));
     }
+}
+
+// The length of the UTF-8 sequence that `lead` starts, as its high bits read (1 to 4); 0 for a
+// byte that starts none (a continuation byte, or 0xF8 and above).
+constexpr std::size_t utf8_sequence_length(unsigned char lead) {
+    return lead < 0x80         ? 1
+           : (lead >> 5) == 6  ? 2
+           : (lead >> 4) == 14 ? 3
+           : (lead >> 3) == 30 ? 4
+                               : 0;
 }
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "keys.h"
 
+#include "pc/encoding.h"
 #include "pc/fonts.h"
 #include "pc/keyboard.h"
 
@@ -58,11 +59,7 @@ bool is_keypad_digit(SDL_Keycode sym) {
 void append_utf8_decoded(std::vector<char32_t>& out, std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
-        const int len = b < 0x80         ? 1
-                        : (b >> 5) == 6  ? 2
-                        : (b >> 4) == 14 ? 3
-                        : (b >> 3) == 30 ? 4
-                                         : 0;
+        const int len = static_cast<int>(pc::utf8_sequence_length(b));
         if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) return;
         char32_t u = len == 1 ? b : b & (0x7F >> len);
         for (int k = 1; k < len; ++k) u = (u << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
