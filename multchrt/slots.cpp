@@ -84,6 +84,10 @@ void LoadWindow(State& state) {
     const int char_count = usable_char_count(state.block);
     if (char_count == 0 || state.block.StudyNumber < 1) return;
     pc::Disk& disk = state.machine.disk();
+    // No change lands half-way under the reads of the window (a lock that stays held ends the
+    // program with error 70, as any failing file operation does).
+    const pc::FolderLock reading =
+        disk.lock_folder(quality_paths(state).database_folder(), pc::LockKind::shared);
     pc::RecordFile& study = disk.open_random_for_reading(
         study_file, quality_paths(state).study_file(state.item_number, state.block.StudyNumber),
         tvx::quality_study_record_length(char_count));

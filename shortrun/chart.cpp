@@ -84,6 +84,12 @@ ChartCommand ReadChartCommand(State& state) {
 }  // namespace
 
 void BuildChartPoints(State& state) {
+    // No change lands half-way under the reads of the studies' samples.
+    pc::FolderLock reading;
+    state.trap.step(Step::lock_chart_studies, [&] {
+        reading = state.machine.disk().lock_folder(quality_paths(state).database_folder(),
+                                                   pc::LockKind::shared);
+    });
     StateStudies studies(state);
     shortrun::BuildChartPoints(method_of(state),
                                {state.ProductCount, state.ProductTable, state.StudyNumbers,

@@ -39,6 +39,12 @@ StudyInfo read_study(State& state, int p, int study) {
     const std::string path = quality_paths(state).study_file(state.SelectedItems[p], study);
     const int length = tvx::quality_study_record_length(entry.char_count());
     StudyInfo info;
+    // No change lands half-way under the reads of the study's count and header.
+    pc::FolderLock reading;
+    state.trap.step(Step::lock_study, [&] {
+        reading = state.machine.disk().lock_folder(quality_paths(state).database_folder(),
+                                                   pc::LockKind::shared);
+    });
     file_step(state, Step::read_study, study_file_number, [&] {
         info = StudyInfo{};
         if (!open_existing(state, study_file_number, path, length)) return;

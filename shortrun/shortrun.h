@@ -39,7 +39,9 @@ enum class Step {
     open_library = 1010,
     read_library = 1020,
     read_characteristics = 1030,
+    lock_study = 1505,  // the database's lock, shared, while a study is read
     read_study = 1510,
+    lock_chart_studies = 1905,
     open_chart_study = 1910,
     read_chart_sample = 1920,
     close_chart_study = 1930,

@@ -86,6 +86,7 @@ RunResult Database::run(const tvx::HandOffBlock& block, const std::vector<std::s
     RunResult result;
     pc::Settings settings;
     settings.faults = faults;
+    settings.lock_wait_s = lock_wait_s;
     settings.printer = dir_ + "/printer";
     fs::create_directories(settings.printer);
     // Types the keys and keeps the screen at every wait; no keys left ends the program with 3.

@@ -61,6 +61,7 @@ class Database : public support::Installation {
     // Runs MULTCHRT started chained with `block`.
     RunResult run(const tvx::HandOffBlock& block, const std::vector<std::string>& keys,
                   const std::string& faults = "") const;
+    double lock_wait_s = 5;  // TALVEX_LOCK_WAIT of the runs
 
   private:
     const std::string dir_ = root.string();

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fixture.h"
+#include "support/lock_holder.h"
 #include "support/run_program.h"
 
 namespace {
@@ -407,8 +408,32 @@ TEST(BadInput, ChartingAProductWithoutFilesCreatesNone) {
     ASSERT_EQ(r.waits.size(), 4u);
     EXPECT_EQ(r.waits[0].at(5, panel_cols[0] + 3, 13), "  NO REPORT  ");
     auto after = db.tree();
-    after.erase("printer");  // the print-screen key's folder
+    after.erase("printer");             // the print-screen key's folder
+    after.erase("CTLDATA/TALVEX.LCK");  // the database's lock file, made by its first lock
     EXPECT_EQ(after, before);
+}
+
+// The window is read under the database's lock, shared: beside another reader the charts are
+// drawn; while a change holds the lock past the wait, the program ends with error 70 before
+// anything is charted.
+TEST(SharedDatabase, TheWindowIsReadUnderTheDatabasesSharedLock) {
+    for (const bool other_reads : {true, false}) {
+        SCOPED_TRACE(other_reads ? "another reader" : "a change");
+        Database db;
+        db.lock_wait_s = 0.1;
+        db.product(1, named_chars(4), 3, samples(10, 4));
+        support::LockHolder other(db.dir() + "/CTLDATA/TALVEX.LCK", other_reads);
+        ASSERT_TRUE(other.locked());
+        const RunResult r = db.run(db.block(1, 4, 3), {"6"});
+        if (other_reads) {
+            EXPECT_EQ(r.failure, 0);
+            ASSERT_EQ(r.waits.size(), 1u);
+            EXPECT_EQ(panels(r.waits[0]), captions({"C1", "C2", "C3", "C4"}));
+        } else {
+            EXPECT_EQ(r.failure, 70);
+            EXPECT_TRUE(r.waits.empty());
+        }
+    }
 }
 
 TEST(BadInput, ReadingsThatAreNotNumbersLeaveTheirSlotWithoutReport) {

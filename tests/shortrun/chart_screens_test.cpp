@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "support/installation.h"
+#include "support/lock_holder.h"
 #include "support/png_image.h"
+#include "support/run_program.h"
 #include "support/transcript.h"
 
 namespace {
@@ -126,4 +128,28 @@ TEST(ShortrunChart, SamplesWithoutANumberAreLeftOut) {
     const std::string chart = support::screen_of(r.transcript, -1);
     EXPECT_EQ(support::ascii_cells(chart, 1, 50, 28), "Samples   1 to  50    of  98");
     EXPECT_EQ(support::ascii_cells(chart, 6, 5, 14), "   UCL =  0.18");
+}
+
+// The studies of a chart are read under the database's lock, shared: while a change holds it
+// past TALVEX_LOCK_WAIT the trap shows error 70's line, and F10 once the lock is gone draws the
+// chart.
+TEST(ShortrunChart, ALockHeldByAChangeIsError70AndF10ChartsOnceItIsGone) {
+    support::Installation install;
+    make_demo(install, "C");
+    support::LockHolder other((install.root / "CTLDATA/TALVEX.LCK").string());
+    ASSERT_TRUE(other.locked());
+    support::RunningProgram shortrun("SHORTRUN", install.root.string(),
+                                     {{"TALVEX_LOCK_WAIT", "0.2"}});
+    shortrun.type("1<Enter><F4>1<Enter>3<Enter><Dump>");
+    EXPECT_TRUE(
+        shortrun.wait_for_err("SHORTRUN: waiting for CTLDATA (in use by another program)", 10000));
+    ASSERT_TRUE(shortrun.wait_for_screen("DISK WRITE PROTECT", 10000));
+    other.release();
+    shortrun.type("<F10><Dump>");
+    const support::RunResult r = shortrun.finish();
+    const std::vector<std::string> screens = support::screens_of(r.transcript);
+    ASSERT_GE(screens.size(), 2u) << r.transcript;
+    EXPECT_EQ(support::ascii_cells(screens[0], 25, 3, 53),
+              "DISK WRITE PROTECT, <F10> CONTINUE, <esc> QUIT TO DOS");
+    EXPECT_EQ(support::ascii_cells(screens[1], 1, 50, 28), "Samples   1 to  50    of 100");
 }

@@ -223,13 +223,25 @@ void RunningProgram::type(const std::string& keys) {
         throw std::runtime_error("the program no longer reads keys");
 }
 
-bool RunningProgram::wait_for_err(const std::string& text, int limit_ms) const {
+namespace {
+
+bool wait_for_text(const std::string& path, const std::string& text, int limit_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (read_file(err_path_).find(text) != std::string::npos) return true;
+        if (read_file(path).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+}  // namespace
+
+bool RunningProgram::wait_for_err(const std::string& text, int limit_ms) const {
+    return wait_for_text(err_path_, text, limit_ms);
+}
+
+bool RunningProgram::wait_for_screen(const std::string& text, int limit_ms) const {
+    return wait_for_text(screen_.empty() ? out_path_ : screen_, text, limit_ms);
 }
 
 RunResult RunningProgram::finish() {

@@ -38,6 +38,8 @@ class RunningProgram {
     void type(const std::string& keys);
     // Waits until standard error holds `text`; false when it does not within `limit_ms`.
     bool wait_for_err(const std::string& text, int limit_ms) const;
+    // The same for the transcript (the screens the program dumped so far).
+    bool wait_for_screen(const std::string& text, int limit_ms) const;
     // Ends the keys and waits for the program (killed after 20 seconds).
     RunResult finish();
 
