@@ -416,7 +416,7 @@ TEST(BadInput, ChartingAProductWithoutFilesCreatesNone) {
 // The window is read under the database's lock, shared: beside another reader the charts are
 // drawn; while a change holds the lock past the wait, the program ends with error 70 before
 // anything is charted.
-TEST(SharedDatabase, TheWindowIsReadUnderTheDatabasesSharedLock) {
+TEST(MultiChart, TheWindowIsReadUnderTheDatabasesSharedLock) {
     for (const bool other_reads : {true, false}) {
         SCOPED_TRACE(other_reads ? "another reader" : "a change");
         Database db;

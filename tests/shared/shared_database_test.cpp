@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -148,6 +149,48 @@ std::size_t quality_samples(const fs::path& study, int chars) {
     return records == 0 ? 0 : records - 1;
 }
 
+// How many parts of a Weibull library, and products of a quality library (volume A), have a
+// name: what a writer that adds one under its own name has added.
+int parts_named(const fs::path& data, const std::string& name) {
+    int n = 0;
+    for (const tvx::PartRecord& part : weibull_parts(data))
+        n += tvxdb::trim_right(part.PartNumber) == name;
+    return n;
+}
+
+std::vector<tvx::LibraryRecord> quality_products(const fs::path& quality) {
+    std::vector<tvx::LibraryRecord> products;
+    for (const auto& record :
+         tvxdb::split_records(tvxdb::read_whole(quality / "CTL-LIB.A"), tvx::LibraryRecord::length))
+        products.push_back(tvx::decode_library_record(record));
+    return products;
+}
+
+int products_named(const fs::path& quality, const std::string& name) {
+    int n = 0;
+    for (const tvx::LibraryRecord& product : quality_products(quality))
+        n += tvxdb::trim_right(product.ProductText) == name;
+    return n;
+}
+
+// Every product of the quality library has its characteristics, and every study it counts a
+// study file with its header.
+void expect_quality_library_matches_files(const fs::path& quality) {
+    const std::vector<tvx::LibraryRecord> products = quality_products(quality);
+    for (std::size_t p = 0; p < products.size(); ++p) {
+        if (products[p].deleted()) continue;
+        const std::string item = std::to_string(p + 1);
+        EXPECT_GE(records_of(quality / ("A/CTL-" + item), tvx::CharacteristicRecord::length),
+                  static_cast<std::size_t>(products[p].char_count_used()))
+            << "product " << item;
+        for (int s = 1; s <= products[p].study_count_used(); ++s)
+            EXPECT_GE(records_of(quality / ("A/CTL-" + item + "." + std::to_string(s)),
+                                 tvx::quality_study_record_length(products[p].char_count_used())),
+                      1u)
+                << "product " << item << " study " << s;
+    }
+}
+
 void expect_no_journal(const fs::path& dir) {
     EXPECT_FALSE(fs::exists(dir / "WDATA/TALVEX.JNL"));
     EXPECT_FALSE(fs::exists(dir / "CTLDATA/TALVEX.JNL"));
@@ -243,16 +286,25 @@ struct Tally {
     std::vector<int> products_with_study;
     int shared_values = 0, shared_samples = 0, gauge_imports = 0, runs = 0, timeouts = 0;
     std::vector<std::string> failures;  // anything but the lock's timeout
+    struct Kind {
+        int runs = 0, done = 0, waited = 0, timeouts = 0;  // waited: found a lock held
+    };
+    std::map<std::string, Kind> kinds;  // by writer
 
     // A run that reported failure: the lock's timeout is allowed, nothing else.
     void failed(const std::string& what, const std::string& why) {
-        if (why.find("is in use by another program") != std::string::npos)
+        if (why.find("is in use by another program") != std::string::npos) {
             ++timeouts;
-        else
+            ++kinds[what].timeouts;
+        } else {
             failures.push_back(what + ": " + why.substr(0, 400));
+        }
     }
     bool ok(const std::string& what, const Ran& r, bool success) {
         ++runs;
+        ++kinds[what].runs;
+        kinds[what].done += success;
+        kinds[what].waited += r.err.find("waiting for") != std::string::npos;
         if (!success) failed(what, r.err + r.out);
         return success;
     }
@@ -331,10 +383,19 @@ TEST(SharedDatabase, EveryKindOfWriterAtOnceLosesNothing) {
         all.gauge_imports += t.gauge_imports;
         all.runs += t.runs;
         all.timeouts += t.timeouts;
+        for (const auto& [what, kind] : t.kinds) {
+            all.kinds[what].runs += kind.runs;
+            all.kinds[what].done += kind.done;
+            all.kinds[what].waited += kind.waited;
+            all.kinds[what].timeouts += kind.timeouts;
+        }
         for (const std::string& f : t.failures) ADD_FAILURE() << f;
     }
     std::printf("shared database: %d workers, %d writer runs (%d lock timeouts) in %.1f s\n",
                 workers, all.runs, all.timeouts, seconds);
+    for (const auto& [what, kind] : all.kinds)
+        std::printf("  %-28s %4d runs, %4d done, %4d waited for the lock, %3d lock timeouts\n",
+                    what.c_str(), kind.runs, kind.done, kind.waited, kind.timeouts);
 
     const fs::path data = plant.dir / "WDATA";
     const std::vector<tvx::PartRecord> parts = weibull_parts(data);
@@ -380,6 +441,23 @@ TEST(SharedDatabase, EveryKindOfWriterAtOnceLosesNothing) {
 TEST(SharedDatabase, AKillAtAnyWriteWhileAnotherWriterRunsLeavesTheDatabaseWhole) {
     const Plant plant;
     const fs::path data = plant.dir / "WDATA", quality = plant.dir / "CTLDATA";
+    // A part and a product of the killed writers' own, with a study each.
+    const int own_part = number_after(
+        plant.tvx("setup", {"new-weibull-part", "WDATA/LIBRARY.W", "--part", "OWN", "--char", "X"})
+            .out,
+        "part ([0-9]+) added");
+    const int own_product =
+        number_after(plant
+                         .tvx("setup", {"new-product", ".", "A", "--kind", "CTL", "--product",
+                                        "OWN", "--sample-size", "2", "--chars", "chars.csv"})
+                         .out,
+                     "product ([0-9]+) added");
+    ASSERT_GT(own_part, 0);
+    ASSERT_GT(own_product, 0);
+    ASSERT_EQ(
+        plant.tvx("setup", {"new-study", ".", "A", std::to_string(own_product), "--kind", "CTL"})
+            .status,
+        0);
     std::atomic<bool> stop{false};
     std::atomic<int> background{0};
     std::thread other([&] {
@@ -402,34 +480,69 @@ TEST(SharedDatabase, AKillAtAnyWriteWhileAnotherWriterRunsLeavesTheDatabaseWhole
         std::function<std::size_t()> size;  // of what the writer changes
         std::function<Ran()> next;          // the next program to open the database
     };
+    const auto tool = [&](std::vector<std::string> args) {
+        return [&plant, args](const std::string& faults) {
+            return plant.tvx("killed", args, {"TALVEX_FAULTS=" + faults});
+        };
+    };
+    const auto status_0 = [](const Ran& r) { return r.status == 0; };
+    const auto shared_values = [&] {
+        return static_cast<std::size_t>(weibull_study_count(shared_study));
+    };
+    const auto next_weibull = [&] { return plant.program("next", "LIFEPLOT", "<F2>"); };
+    const auto next_quality = [&] { return plant.program("next", "SHORTRUN", ""); };
     const std::vector<Writer> writers{
-        {"tvxdb import-csv",
-         [&](const std::string& faults) {
-             return plant.tvx(
-                 "killed",
-                 {"import-csv", "three.csv", plant.weibull_study(plant.shared_part), "--append"},
-                 {"TALVEX_FAULTS=" + faults});
+        {"tvxdb new-weibull-part",
+         tool({"new-weibull-part", "WDATA/LIBRARY.W", "--part", "KILLED", "--char", "X"}), status_0,
+         [&] { return static_cast<std::size_t>(parts_named(data, "KILLED")); }, next_weibull},
+        {"tvxdb new-weibull-study",
+         tool({"new-weibull-study", "WDATA/LIBRARY.W", std::to_string(own_part)}), status_0,
+         [&] {
+             return static_cast<std::size_t>(
+                 weibull_parts(data).at(static_cast<std::size_t>(own_part - 1)).PartStudyCount);
          },
-         [](const Ran& r) { return r.status == 0; },
-         [&] { return static_cast<std::size_t>(weibull_study_count(shared_study)); },
-         [&] { return plant.program("next", "LIFEPLOT", "<F2>"); }},
-        {"LIFEXCHG",
+         next_weibull},
+        {"tvxdb import-csv",
+         tool({"import-csv", "three.csv", plant.weibull_study(plant.shared_part), "--append"}),
+         status_0, shared_values, next_weibull},
+        {"tvxdb new-product",
+         tool({"new-product", ".", "A", "--kind", "CTL", "--product", "KILLED", "--sample-size",
+               "2", "--chars", "chars.csv"}),
+         status_0, [&] { return static_cast<std::size_t>(products_named(quality, "KILLED")); },
+         next_quality},
+        {"tvxdb new-study",
+         tool({"new-study", ".", "A", std::to_string(own_product), "--kind", "CTL"}), status_0,
+         [&] {
+             return static_cast<std::size_t>(quality_products(quality)
+                                                 .at(static_cast<std::size_t>(own_product - 1))
+                                                 .StudyCount);
+         },
+         next_quality},
+        {"tvxdb import-csv (quality)",
+         tool({"import-csv", "sample.csv", plant.quality_study(own_product), "--append"}), status_0,
+         [&] { return quality_samples(plant.dir / plant.quality_study(own_product), 1); },
+         next_quality},
+        {"LIFEXCHG DIF",
+         [&](const std::string& faults) {
+             return plant.program("killed", "LIFEXCHG", plant.lifexchg_keys(1, "in.dif"),
+                                  {"TALVEX_FAULTS=" + faults});
+         },
+         transferred, shared_values, next_weibull},
+        {"LIFEXCHG delimited",
          [&](const std::string& faults) {
              return plant.program("killed", "LIFEXCHG", plant.lifexchg_keys(3, "in.txt"),
                                   {"TALVEX_FAULTS=" + faults});
          },
-         transferred, [&] { return static_cast<std::size_t>(weibull_study_count(shared_study)); },
-         [&] { return plant.program("next", "LIFEPLOT", "<F2>"); }},
+         transferred, shared_values, next_weibull},
         {"GAUGEIMP",
          [&](const std::string& faults) {
              return plant.program("killed", "HUB-MAIN", gauge_keys, {"TALVEX_FAULTS=" + faults});
          },
-         gauge_saved, [&] { return quality_samples(gauge_study, 4); },
-         [&] { return plant.program("next", "SHORTRUN", ""); }},
+         gauge_saved, [&] { return quality_samples(gauge_study, 4); }, next_quality},
     };
     int kills = 0;
     for (const Writer& writer : writers) {
-        for (const char* rule : {"write=kill@", "open=kill@"}) {
+        for (const char* rule : {"write=kill@", "open=kill@", "delete=kill@"}) {
             for (int n = 1;; ++n) {
                 SCOPED_TRACE(std::string(writer.name) + " " + rule + std::to_string(n));
                 ASSERT_LT(n, 80) << "the writer never completed";
@@ -444,15 +557,17 @@ TEST(SharedDatabase, AKillAtAnyWriteWhileAnotherWriterRunsLeavesTheDatabaseWhole
                           quality_samples(gauge_study, 4));
                 expect_no_journal(plant.dir);
                 expect_library_matches_studies(data);
+                expect_quality_library_matches_files(quality);
             }
         }
     }
     stop = true;
     other.join();
-    std::printf("shared database: %d kills while another writer made %d changes\n", kills,
-                background.load());
+    std::printf("shared database: %d kills of %zu writers while another writer made %d changes\n",
+                kills, writers.size(), background.load());
     EXPECT_GT(background.load(), 0);
     expect_library_matches_studies(data);
+    expect_quality_library_matches_files(quality);
 }
 
 }  // namespace
