@@ -135,12 +135,15 @@ void list_newest_samples(pc::Machine& machine, const tvx::HandOffBlock& b) {
     pc::Disk& disk = machine.disk();
     try {
         tvx::roll_back(disk, paths.database_folder());
+        // No change lands half-way under the reads of the samples.
+        const pc::FolderLock reading =
+            disk.lock_folder(paths.database_folder(), pc::LockKind::shared);
         if (!disk.file_exists(path)) {
             print_at(screen, list_row, 3, "NO STUDY FILE " + path.substr(0, 60));
             return;
         }
         pc::RecordFile& study =
-            disk.open_random(1, path, tvx::quality_study_record_length(b.CharCount));
+            disk.open_random_for_reading(1, path, tvx::quality_study_record_length(b.CharCount));
         const long samples = tvx::sample_count(study);
         print_at(screen, list_row, 3,
                  "STUDY " + std::to_string(b.StudyNumber) + ": " + std::to_string(samples) +

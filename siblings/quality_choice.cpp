@@ -19,7 +19,7 @@ tvx::StudyHeaderRecord study_header(pc::Machine& machine, const tvx::QualityPath
     pc::Disk& disk = machine.disk();
     const std::string path = paths.study_file(choice.item, choice.study);
     if (!disk.file_exists(path)) return {};
-    pc::RecordFile& study = disk.open_random(
+    pc::RecordFile& study = disk.open_random_for_reading(
         library_file_number, path, tvx::quality_study_record_length(rec.char_count_used()));
     tvx::StudyHeaderRecord header = tvx::read_study_header(study);
     disk.close(library_file_number);
@@ -44,9 +44,9 @@ tvx::QualityPaths quality_paths(pc::Machine& machine, const QualityChoice& choic
 long library_size(pc::Machine& machine, const tvx::QualityPaths& paths) {
     pc::Disk& disk = machine.disk();
     if (!disk.file_exists(paths.library_file())) return 0;
-    const long count =
-        disk.open_random(library_file_number, paths.library_file(), tvx::LibraryRecord::length)
-            .record_count();
+    const long count = disk.open_random_for_reading(library_file_number, paths.library_file(),
+                                                    tvx::LibraryRecord::length)
+                           .record_count();
     disk.close(library_file_number);
     return count;
 }
@@ -54,8 +54,8 @@ long library_size(pc::Machine& machine, const tvx::QualityPaths& paths) {
 tvx::LibraryRecord library_record(pc::Machine& machine, const tvx::QualityPaths& paths, long item) {
     pc::Disk& disk = machine.disk();
     if (!disk.file_exists(paths.library_file())) return {};
-    pc::RecordFile& library =
-        disk.open_random(library_file_number, paths.library_file(), tvx::LibraryRecord::length);
+    pc::RecordFile& library = disk.open_random_for_reading(
+        library_file_number, paths.library_file(), tvx::LibraryRecord::length);
     tvx::LibraryRecord rec = tvx::read_library_record(library, item);
     disk.close(library_file_number);
     return rec;

@@ -28,7 +28,7 @@ bool library_exists(pc::Disk& disk, const std::string& path) {
 }
 
 std::vector<std::string> library_lines(pc::Disk& disk, const std::string& path) {
-    pc::RecordFile& file = disk.open_random(1, path, tvx::library_record_length);
+    pc::RecordFile& file = disk.open_random_for_reading(1, path, tvx::library_record_length);
     tvx::LibraryHeader header = tvx::decode_library_header(file.read(1));
     std::vector<std::string> lines;
     const int rows = last_row - first_row + 1;
