@@ -1,5 +1,5 @@
 // A soak: 20 sessions at once, each typing its own walk between the suite menu and another
-// program for TALVEX_WEB_SOAK_SECONDS (10 by default; bench/web_soak.sh runs a minute), each
+// program for TALVEX_WEB_SOAK_SECONDS (10 by default; bench/web.sh runs a minute), each
 // seeing only its own screens; then every session's processes gone.
 #include <gtest/gtest.h>
 
