@@ -1,7 +1,8 @@
 // The web display's figures, measured on a live server on loopback with the demo installation:
 //   - key in the page to updated canvas: keys typed into the page in headless Chromium, timed
-//     by the page itself from its keydown to the drawing of the next picture; and the same
-//     without the browser, from a WebSocket client's key to its next update;
+//     by the page itself from its keydown to the drawing of the next picture, once with the
+//     browser's frames paced as a display paces them and once without; and the same without
+//     the browser, from a WebSocket client's key to its next update;
 //   - bytes per changed screen: what TCP carries to the page per update (compressed, framed), for
 //     a typed character, a hand-over to another program's screen and a Weibull graph;
 //   - CPU of an idle session: the session's program and the server over a quiet interval;
@@ -18,6 +19,7 @@
 #include <numeric>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "devtools.h"
 #include "web_client.h"
@@ -66,8 +68,13 @@ int drain(webtest::Session& s, std::chrono::milliseconds quiet = 300ms) {
     return updates;
 }
 
-void latency(const webtest::WebServer& server) {
-    webtest::Browser browser(1300, 900);
+// `paced`: Chromium as it runs, drawing at most one frame per display refresh (60 Hz); the
+// update that answers a key then reaches the page with the browser's next frame, up to 16.7 ms
+// later. Not paced: without the frame limit and vsync, so what is left is the way through the
+// browser's network process, the server and the program.
+void latency(const webtest::WebServer& server, bool paced) {
+    const std::vector<std::string> unpaced{"--disable-frame-rate-limit", "--disable-gpu-vsync"};
+    webtest::Browser browser(1300, 900, paced ? std::vector<std::string>{} : unpaced);
     if (!browser.ok()) {
         std::cout << "key to canvas: no Chromium\n";
         return;
@@ -86,8 +93,9 @@ void latency(const webtest::WebServer& server) {
     if (ms.empty()) return;
     const auto at = [&](double q) { return ms[static_cast<std::size_t>(q * (ms.size() - 1))]; };
     std::printf(
-        "key to canvas (%zu keys, in the page): median %.1f ms, 90th %.1f ms, max %.1f ms\n",
-        ms.size(), at(0.5), at(0.9), ms.back());
+        "key to canvas (%zu keys, in the page, %s): median %.1f ms, 90th %.1f ms, max %.1f ms\n",
+        ms.size(), paced ? "frames paced at 60 Hz" : "frames not paced", at(0.5), at(0.9),
+        ms.back());
 }
 
 void bytes_per_screen(const webtest::WebServer& server) {
@@ -182,7 +190,8 @@ int main(int argc, char** argv) {
     const int idle_seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     auto server = webtest::start_server({"--sessions", "24"});
     if (!server) return 1;
-    latency(*server);
+    latency(*server, true);
+    latency(*server, false);
     bytes_per_screen(*server);
     idle_and_memory(*server, idle_seconds);
     return server->stop() ? 0 : 1;

@@ -93,7 +93,7 @@ std::string find_chromium() {
     return "";
 }
 
-Browser::Browser(int width, int height) {
+Browser::Browser(int width, int height, const std::vector<std::string>& flags) {
     const std::string chromium = find_chromium();
     if (chromium.empty()) return;
     profile_ = support::make_temp_dir();
@@ -116,7 +116,9 @@ Browser::Browser(int width, int height) {
         "--hide-scrollbars",
         "--force-device-scale-factor=1",
         "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-        "about:blank"};
+    };
+    args.insert(args.end(), flags.begin(), flags.end());
+    args.push_back("about:blank");
     // Chromium will not start as root with its sandbox; users are not root.
     if (::geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
     pid_ = ::fork();

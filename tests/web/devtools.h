@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace webtest {
 
@@ -20,9 +21,9 @@ std::string find_chromium();
 
 class Browser {
   public:
-    // Starts headless Chromium with a tab of `width` x `height` CSS pixels (device scale 1).
-    // `ok()` is false when it could not start.
-    Browser(int width, int height);
+    // Starts headless Chromium with a tab of `width` x `height` CSS pixels (device scale 1),
+    // with `flags` added to its command line. `ok()` is false when it could not start.
+    Browser(int width, int height, const std::vector<std::string>& flags = {});
     ~Browser();
     bool ok() const { return pid_ > 0 && !session_.empty(); }
 
