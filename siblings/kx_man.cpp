@@ -9,6 +9,7 @@
 #include "siblings.h"
 #include "tvx/frame.h"
 #include "tvx/handoff.h"
+#include "tvx/journal.h"
 #include "tvx/quality_db.h"
 
 namespace siblings {
@@ -52,6 +53,8 @@ struct Manager {
 
     void load() {
         paths = quality_paths(machine, choice);
+        // A change another program left half-way is put back before the library is read.
+        tvx::roll_back(machine.disk(), paths.database_folder());
         products = library_size(machine, paths);
         if (choice.item < 1 || choice.item > products) choice.item = 0;
         product =

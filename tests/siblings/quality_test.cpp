@@ -65,6 +65,22 @@ TEST(QualityStandIns, AVolumeWithoutALibraryHasNothingToStart) {
     EXPECT_FALSE(install.exists("work/CTLDATA/CTL-LIB.C"));
 }
 
+// A change left half-way (what a killed import leaves: a study grown by a sample, the journal
+// of its old length) is put back by the manager before it reads the library.
+TEST(QualityStandIns, TheManagerPutsBackAChangeLeftHalfWay) {
+    fixture::Install install;
+    write_demo(install);
+    const std::string study = install.read("work/CTLDATA/A/CTL-1.1");
+    install.write("work/CTLDATA/A/CTL-1.1", study + std::string(150, 'X'));
+    install.write(
+        "work/CTLDATA/TALVEX.JNL",
+        "TALVEX JOURNAL 1\nFILE 150 " + std::to_string(study.size()) + " A/CTL-1.1\nEND 1\n");
+    const auto r = install.run("KX-MAN", "<Dump>");
+    EXPECT_EQ(ascii_cells(support::screen_of(r.transcript, -1), 6, 3, 21), "KIND CTL   VOLUME A  ");
+    EXPECT_EQ(install.read("work/CTLDATA/A/CTL-1.1"), study);
+    EXPECT_FALSE(install.exists("work/CTLDATA/TALVEX.JNL"));
+}
+
 // HUB-MAIN -> KX-MAN -> GAUGEIMP (the demo's four gauge files) -> KX-ENT, which shows the
 // imported samples -> MULTCHRT (401) -> KX-ENT -> KX-MAN -> MULTCHRT (400) -> CTL-MAN ->
 // KX-MAN -> MULTCHRT (402) -> KX-OPER -> KX-MAN -> SHORTRUN -> KX-MAN -> PLOTPRN -> KX-MAN ->
