@@ -77,39 +77,44 @@ TEST(TvxdbShared, AChangeGoesOnWhenTheLockIsReleasedWithinTheWait) {
     EXPECT_NE(t.out.find("added"), std::string::npos);
 }
 
-// A change left half-way: every command that only reads shows the files as they are, keeps
-// the journal and says so; the next command that changes the database puts the old bytes back.
+// A change left half-way in each database: every command that only reads shows the files as
+// they are, keeps the journals and says so; the next command that changes a database puts its
+// old bytes back.
 TEST(TvxdbShared, CommandsThatOnlyReadLeaveAJournalAndSaySo) {
     Demo demo;
-    const tvxdb_test::Tree clean = tvxdb_test::snapshot(demo.data);
-    // What a killed import leaves: the study grown by a page, the journal of its old length.
-    const fs::path study = demo.data / "W-1-1";
-    const auto old_size = fs::file_size(study);
-    std::ofstream(study, std::ios::app) << std::string(240, 'X');
-    std::ofstream(demo.data / "TALVEX.JNL")
-        << "TALVEX JOURNAL 1\nFILE 240 " << old_size << " W-1-1\nEND 1\n";
-    const tvxdb_test::Tree left = tvxdb_test::snapshot(demo.data);
+    const fs::path quality = demo.dir / "CTLDATA";
+    const tvxdb_test::Tree clean = tvxdb_test::snapshot(demo.dir);
+    // What a killed import leaves: the study grown by a record, the journal of its old length.
+    const auto leave_half_way = [](const fs::path& folder, const std::string& name, int length) {
+        const auto old_size = fs::file_size(folder / name);
+        std::ofstream(folder / name, std::ios::app) << std::string(length, 'X');
+        std::ofstream(folder / "TALVEX.JNL")
+            << "TALVEX JOURNAL 1\nFILE " << length << " " << old_size << " " << name << "\nEND 1\n";
+    };
+    const fs::path study = demo.data / "W-1-1", samples = quality / "A/CTL-1.1";
+    leave_half_way(demo.data, "W-1-1", 240);
+    leave_half_way(quality, "A/CTL-1.1", 150);  // four characteristics
+    const tvxdb_test::Tree left = tvxdb_test::snapshot(demo.dir);
     const std::vector<std::vector<std::string>> readers{
-        {"show", demo.library()},
-        {"show", study.string()},
-        {"export-csv", study.string()},
-        {"weibull", study.string()},
-        {"chart", (demo.dir / "CTLDATA/A/CTL-1.1").string()},
+        {"show", demo.library()},    {"show", study.string()},   {"export-csv", study.string()},
+        {"weibull", study.string()}, {"show", samples.string()}, {"export-csv", samples.string()},
+        {"chart", samples.string()},
     };
     for (const auto& args : readers) {
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(args[0] + " " + args[1]);
         const Tool t = tvxdb(args, demo.dir);
-        EXPECT_EQ(tvxdb_test::snapshot(demo.data), left);
-        if (args[0] != "chart") {
-            EXPECT_NE(t.err.find("a change was left half-way in " + demo.data.string()),
-                      std::string::npos)
-                << t.err;
-        }
+        EXPECT_EQ(tvxdb_test::snapshot(demo.dir), left);
+        const fs::path folder = args[1].find("CTLDATA") != std::string::npos ? quality : demo.data;
+        EXPECT_NE(t.err.find("a change was left half-way in " + folder.string()), std::string::npos)
+            << t.err;
     }
     EXPECT_EQ(tvxdb(demo.new_part(), demo.dir).status, 0);
-    tvxdb_test::Tree now = tvxdb_test::snapshot(demo.data);
-    EXPECT_EQ(now.at("W-1-1"), clean.at("W-1-1"));
-    EXPECT_EQ(now.count("TALVEX.JNL"), 0u);
+    EXPECT_EQ(tvxdb({"new-study", demo.dir.string(), "A", "1", "--kind", "CTL"}, demo.dir).status,
+              0);
+    tvxdb_test::Tree now = tvxdb_test::snapshot(demo.dir);
+    EXPECT_EQ(now.at("WDATA/W-1-1"), clean.at("WDATA/W-1-1"));
+    EXPECT_EQ(now.at("CTLDATA/A/CTL-1.1"), clean.at("CTLDATA/A/CTL-1.1"));
+    EXPECT_EQ(now.count("WDATA/TALVEX.JNL") + now.count("CTLDATA/TALVEX.JNL"), 0u);
 }
 
 // A well-formed journal naming EVIL, a link in WDATA to a file outside: nothing applies it,
