@@ -14,6 +14,7 @@
 #include "pc/keys.h"
 #include "support/read_only_folder.h"
 #include "support/run_program.h"
+#include "support/sanitizers.h"
 #include "support/transcript.h"
 
 namespace {
@@ -431,14 +432,6 @@ TEST(OutsideTheDatabase, AReadOnlyStudySaysWhyItCannotBeWritten) {
     EXPECT_EQ(db.study_bytes(), before);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 // A gauge file of 2 GB without a line end (sparse: it costs no disk) is read no further than a
 // line's bound: the file's problem at once, in the memory of a small one, nothing written.
 TEST(OutsideTheDatabase, AHugeGaugeFileIsAProblemOfTheFileInBoundedMemory) {
@@ -459,7 +452,7 @@ TEST(OutsideTheDatabase, AHugeGaugeFileIsAProblemOfTheFileInBoundedMemory) {
     EXPECT_EQ(support::ascii_cells(screen, 10, 2, 30), "* Error when reading Data File") << screen;
     EXPECT_EQ(support::ascii_cells(screen, 16, 10, 1), "*");
     EXPECT_EQ(db.study_bytes(), before);
-    if (sanitized) return;  // the sanitizers' own memory is no measure of the program's
+    if (support::sanitized) return;  // the sanitizers' own memory is no measure of the program's
     struct rusage usage {};
     ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at the peak";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "exchange_fixture.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -115,18 +116,11 @@ TEST(AtomicImport, AKillAtAnyOpenOrWriteIsUndoneByTheNextStartOfLifeplot) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 // The source is read as a stream: a 64 MB file is imported (240 values, the rest counted as
 // left out) in the memory of a small one.
 TEST(BoundedMemory, A64MegabyteSourceIsImportedInUnder16Megabytes) {
-    if (sanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
+    if (support::sanitized)
+        GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
     Exchange install;
     {
         // Written a block at a time: the test's own memory is the child's until it starts.

@@ -8,6 +8,7 @@
 #include "csv.h"
 #include "files.h"
 #include "support/run_program.h"
+#include "support/sanitizers.h"
 #include "tool.h"
 #include "tvx/quality_db.h"
 #include "tvx/weibull_db.h"
@@ -251,14 +252,6 @@ TEST(TvxdbCsv, WeibullLibraryWithoutAHeaderIsRefused) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-constexpr bool sanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool sanitized = false;
-#endif
-
 // A 64 MB CSV is read as a stream: refused at the first row past the study's room (or at a
 // row longer than a row can be), at once, in bounded memory, with nothing written.
 TEST(TvxdbCsv, AHugeFileIsRefusedAtItsFirstRowPastTheRoomInBoundedMemory) {
@@ -309,7 +302,7 @@ TEST(TvxdbCsv, AHugeFileIsRefusedAtItsFirstRowPastTheRoomInBoundedMemory) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(tvxdb_test::snapshot(demo) == before);
         fs::remove(csv);
-        if (!sanitized) {
+        if (!support::sanitized) {
             EXPECT_LT(r.peak_kib, 32 * 1024) << "kilobytes at the peak";
         }
     }
