@@ -3,7 +3,8 @@
 # `TALVEX_DISPLAY=window scripts/run-demo.sh` (it builds into build/, writes demo/, and starts
 # HUB-MAIN in the window; without a display SDL's offscreen driver is used, so the check sees
 # HUB-MAIN and the window program running in demo/ and waiting for keys, then ends them), then
-# `scripts/run-demo.sh` headless with a key script that walks into the Weibull menu and back.
+# `scripts/run-demo.sh` headless with a key script that walks into the Weibull menu and back,
+# then the browser command `build/bin/talvex-web demo` that run-demo has built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -74,3 +75,7 @@ for line in "--- start program=HUB-MAIN fresh" "--- handover from=HUB-MAIN to=LI
   grep -qF -- "$line" "$work/walk.txt" || fail "the walk lacks \"$line\""
 done
 echo "== the suite menu, the Weibull menu and back: ok"
+
+echo "== the browser command from the README in the same clone: build/bin/talvex-web demo"
+"$root/scripts/web-page-check.sh" "build/bin/talvex-web demo" "$clone/build/bin/talvex-web" \
+  "$clone/demo"

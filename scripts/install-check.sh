@@ -77,35 +77,12 @@ check_refusals() {
 }
 
 # `talvex web` from the installation: it finds its programs, prints the address with a token,
-# and serves the page on it (and refuses it without the token). Only loopback is used.
+# and serves the page on it (and refuses it without the token).
 check_web() {
-  local prefix=$1 demo=$work/web-demo-$2 out=$work/web-$2.out pid url port status
-  "$prefix/bin/talvex" demo "$demo" >/dev/null
-  env -u TALVEX_PATH TALVEX_PRINTER="$work/printer" \
-    "$prefix/bin/talvex" web --listen 127.0.0.1:0 "$demo" >"$out" 2>"$work/web-$2.err" &
-  pid=$!
-  for _ in $(seq 100); do [ -s "$out" ] && break; sleep 0.05; done
-  url=$(head -n 1 "$out")
-  [[ "$url" =~ ^http://127\.0\.0\.1:([0-9]+)/\?token=[0-9a-f]{64}$ ]] ||
-    { kill "$pid"; fail "talvex web ($2) printed \"$url\" ($(cat "$work/web-$2.err"))"; }
-  port=${BASH_REMATCH[1]}
-  status=$(page_status "$port" "/?token=${url##*token=}")
-  [ "$status" = 200 ] || { kill "$pid"; fail "talvex web ($2) answered its page with $status"; }
-  status=$(page_status "$port" "/")
-  [ "$status" = 403 ] || { kill "$pid"; fail "talvex web ($2) answered without the token with $status"; }
-  kill "$pid"
-  wait "$pid" || true
-  echo "== talvex web from the installation ($2): the page with the token, 403 without: ok"
-}
-
-# The status of GET TARGET on loopback PORT, through bash's own TCP connections.
-page_status() {
-  local line
-  exec 3<>"/dev/tcp/127.0.0.1/$1"
-  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n\r\n' "$2" "$1" >&3
-  read -r line <&3
-  exec 3<&-
-  echo "$line" | awk '{ print $2 }'
+  local demo=$work/web-demo-$2
+  "$1/bin/talvex" demo "$demo" >/dev/null
+  "$root/scripts/web-page-check.sh" "talvex web from the installation ($2)" \
+    "$1/bin/talvex" web "$demo"
 }
 
 build_and_package

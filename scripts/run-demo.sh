@@ -12,9 +12,9 @@ build=$(realpath -m -- "${TALVEX_BUILD_DIR:-$root/build}")
 demo=$(realpath -m -- "${TALVEX_DEMO_DIR:-$root/demo}")
 
 # The programs of the suite, their stand-ins, the tool and the window program
-# (TALVEX_DISPLAY=window); those not in this build are left out.
+# (TALVEX_DISPLAY=window) and the web display's server; those not in this build are left out.
 wanted=(tvxdb HUB-MAIN KX-MAN KX-ENT KX-OPER CTL-MAN MVG-MAN WEIBULL PP
-        SHORTRUN MULTCHRT GAUGEIMP PLOTPRN LIFEMENU LIFEPLOT LIFEXCHG talvex-window)
+        SHORTRUN MULTCHRT GAUGEIMP PLOTPRN LIFEMENU LIFEPLOT LIFEXCHG talvex-window talvex-web)
 
 if [ "${TALVEX_SKIP_BUILD:-}" != 1 ]; then
   "$root/scripts/install-deps.sh" >&2
