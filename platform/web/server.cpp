@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "browser_keys.h"
@@ -171,6 +172,7 @@ struct Server::Impl {
     void upgrade(beast::tcp_stream stream, Request req);
     void finished(const std::shared_ptr<WebSession>& s) { sessions.erase(s); }
     void stop();
+    void reap_groups(const std::vector<std::shared_ptr<WebSession>>& killed);
 };
 
 namespace {
@@ -625,9 +627,23 @@ void Server::Impl::stop() {
         while (::waitpid(s->pid(), nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    reap_groups(all);
     ioc.stop();
+}
+
+// Every member of the killed groups reaped: as their parents end they come to the server (a
+// subreaper), and one still ending when the server went would be left to whoever adopts it.
+// Bounded, for a member that went to a group of its own and is no longer killed with the rest.
+void Server::Impl::reap_groups(const std::vector<std::shared_ptr<WebSession>>& killed) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        const bool left = std::any_of(killed.begin(), killed.end(),
+                                      [](const auto& s) { return group_alive(s->pid()); });
+        if (!left || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
