@@ -26,12 +26,10 @@ namespace {
 
 const std::string bin_dir = TALVEX_BIN_DIR;
 
+// Waits up to 15 s for the condition (the browser is slower to answer than the server).
 template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 15s) {
-    for (auto until = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(30ms))
-        if (condition()) return true;
-    return condition();
+bool eventually(F condition) {
+    return webtest::eventually(condition, 15s, 30ms);
 }
 
 class PageInBrowser : public ::testing::Test {

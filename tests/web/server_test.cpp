@@ -23,13 +23,10 @@ bool wait_for_text(webtest::Session& s, const std::string& text, std::string* se
     return false;
 }
 
-// Waits up to `limit` for the condition.
+// Waits up to 10 s for the condition.
 template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 10s) {
-    for (auto until = std::chrono::steady_clock::now() + limit;
-         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
-        if (condition()) return true;
-    return condition();
+bool eventually(F condition) {
+    return webtest::eventually(condition, 10s);
 }
 
 class WebServerTest : public ::testing::Test {

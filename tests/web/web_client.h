@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,5 +89,15 @@ std::optional<Update> parse_update(const std::string& bytes);
 // process left.
 std::vector<pid_t> session_leaders(pid_t server);
 bool group_alive(pid_t group);
+
+// Waits up to `limit` for the condition, looking again every `every`; its last answer.
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds limit,
+                std::chrono::milliseconds every = std::chrono::milliseconds(20)) {
+    for (auto until = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(every))
+        if (condition()) return true;
+    return condition();
+}
 
 }  // namespace webtest
